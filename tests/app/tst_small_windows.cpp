@@ -79,6 +79,14 @@ void useSmallScreens() {
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toUtf8());
 }
 
+// The rows of a test run in the two small windows: 600x500, and 700x450 (a 1400x900 screen at
+// scale factor 2).
+void addSmallWindows() {
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("600x500") << QSize(600, 500);
+    QTest::newRow("scale factor 2 on 1400x900") << QSize(700, 450);
+}
+
 QScreen* screenNamed(const QString& name) {
     for (QScreen* screen : QGuiApplication::screens()) {
         if (screen->name() == name)
@@ -421,11 +429,7 @@ private Q_SLOTS:
     // application) the timings tab gives most of its height to the slot grid: its header and the
     // unslotted timings yield first, the grid scrolls, and the unslotted area's empty text shows
     // whole. The tab itself keeps room enough under the workspace's header.
-    void theTimingsGridKeepsMostOfTheHeight_data() {
-        QTest::addColumn<QSize>("window");
-        QTest::newRow("600x500") << QSize(600, 500);
-        QTest::newRow("scale factor 2 on 1400x900") << QSize(700, 450);
-    }
+    void theTimingsGridKeepsMostOfTheHeight_data() { addSmallWindows(); }
     void theTimingsGridKeepsMostOfTheHeight() {
         QFETCH(QSize, window);
         AppFixture f(true, nullptr, window);
@@ -574,11 +578,7 @@ private Q_SLOTS:
     // In a small window a floating button ("+") leaves the text of an empty list readable, on
     // every tab that floats one over its list (the events both Upcoming and Completed) and on the
     // members' page, at 600x500 and at scale factor 2 on 1400x900 (700x450 to the application).
-    void floatingButtonsLeaveTheEmptyTextClear_data() {
-        QTest::addColumn<QSize>("window");
-        QTest::newRow("600x500") << QSize(600, 500);
-        QTest::newRow("scale factor 2 on 1400x900") << QSize(700, 450);
-    }
+    void floatingButtonsLeaveTheEmptyTextClear_data() { addSmallWindows(); }
     void floatingButtonsLeaveTheEmptyTextClear() {
         QFETCH(QSize, window);
         AppFixture f(true, nullptr, window);
