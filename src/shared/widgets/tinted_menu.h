@@ -49,5 +49,5 @@ private:
 // read on the menu and on the highlight the pointer and the keys lay on it. Under the
 // application's style sheet an entry cannot take a colour of its own; the menu's one default entry
 // can, and being the default changes nothing else (arrow keys, Enter and the highlight stay the
-// menu's own); the style sets it in bold. The menu's own style sheet is replaced.
+// menu's own). The menu's own style sheet is replaced.
 void colourDefaultEntry(QMenu* menu, QAction* entry, const QColor& color);
