@@ -76,6 +76,8 @@ AlarmListScreen::AlarmListScreen(Registry& registry, QString workspaceId, QWidge
     _add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
                           QStringLiteral("alarm_add"), t().newAlarm(), 56, this);
     grid->addWidget(_add, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    // The "+" floats over the foot of the list's place: the empty list's text keeps above it.
+    keepAboveFoot(_emptyView, _add->sizeHint().height() + 8);
     connect(_add, &QPushButton::clicked, this, &AlarmListScreen::addAlarm);
     _refresh = makeIconButton(registry, QStringLiteral("assets/icons/glyph/icon-refresh.svg"),
                               QStringLiteral("alarm_refresh"), t().tooltipRefresh(), 32, this);

@@ -17,6 +17,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/accessible_controls.h"
+#include "shared/widgets/calendar_ink.h"
 #include "shared/widgets/calendar_names.h"
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/snack_bar.h"
@@ -44,6 +45,7 @@ std::optional<QDate> askForDay(QWidget* parent, const QDate& initial, const QDat
     calendar->setSelectedDate(initial);
     calendar->setGridVisible(false);
     nameCalendarParts(calendar);
+    keepCalendarReadable(calendar);
     column->addWidget(calendar);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

@@ -19,6 +19,7 @@
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
+#include "shared/widgets/state_views.h"
 #include "shared/widgets/tab_chain.h"
 #include "shared/widgets/themed_svg_icon.h"
 
@@ -123,6 +124,11 @@ EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidge
     addFoot->setContentsMargins(0, 0, 0, 16);
     addFoot->addWidget(_add);
     grid->addLayout(addFoot, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    // In a short tab the "+" floats over the middle of the list's place: the texts shown there
+    // when the list is empty keep above it.
+    const int foot = addFoot->contentsMargins().bottom() + _add->sizeHint().height() + 8;
+    keepAboveFoot(_emptyState, foot);
+    keepAboveFoot(_message, foot);
     connect(_add, &QPushButton::clicked, this, &EventListScreen::addEvent);
     _refresh = makeIconButton(registry, QStringLiteral("assets/icons/glyph/icon-refresh.svg"),
                               QStringLiteral("event_refresh"), t().tooltipRefresh(), 32, this);

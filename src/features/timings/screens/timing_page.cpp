@@ -21,6 +21,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/calendar_ink.h"
 #include "shared/widgets/calendar_names.h"
 #include "shared/widgets/confirm_action.h"
 #include "shared/widgets/entry_animation.h"
@@ -68,6 +69,7 @@ std::optional<QDate> askForDate(QWidget* parent, const QDate& initial, const Dat
     calendar->setSelectedDate(initial);
     calendar->setGridVisible(false);
     nameCalendarParts(calendar);
+    keepCalendarReadable(calendar);
     column->addWidget(calendar);
     QDateEdit* typed = nullptr;
     if (allowTyping) {

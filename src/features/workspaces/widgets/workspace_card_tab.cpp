@@ -12,6 +12,7 @@
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/confirm_action.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/state_views.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QGridLayout>
@@ -48,6 +49,7 @@ WorkspaceCardTab::WorkspaceCardTab(Registry& registry, Setup setup, QWidget* par
     grid->addWidget(_grid, 0, 0);
     grid->addWidget(_message, 0, 0);
     grid->addWidget(_actions, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    keepMessageClear();
     connect(_delete, &QPushButton::clicked, this, &WorkspaceCardTab::deleteSelected);
     connect(_add, &QPushButton::clicked, this, &WorkspaceCardTab::addRecord);
 
@@ -139,6 +141,12 @@ void WorkspaceCardTab::placeActions() {
         grid->addWidget(_actions, 1, 0, Qt::AlignHCenter);
     else
         grid->addWidget(_actions, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    keepMessageClear();
+}
+
+void WorkspaceCardTab::keepMessageClear() {
+    // The message of an empty list keeps above the actions floating over its foot.
+    keepAboveFoot(_message, _actionsDocked ? 0 : _actions->sizeHint().height() + 8);
 }
 
 void WorkspaceCardTab::toggleSelection(const QString& id) {

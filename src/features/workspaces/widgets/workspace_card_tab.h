@@ -125,6 +125,7 @@ private:
     void retranslate();
     void navigate(const QString& location);
     void placeActions();
+    void keepMessageClear();
 
     Registry& _registry;
     Setup _setup;
