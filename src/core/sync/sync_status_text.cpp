@@ -163,11 +163,6 @@ QString keptYourValue(const FieldConflict& c) {
                                  fieldValue(c.field, c.theirs));
 }
 
-QString yourValueReplaced(const FieldConflict& c) {
-    return t().syncYourValueReplaced(conflictField(c), fieldValue(c.field, c.theirs),
-                                     fieldValue(c.field, c.mine));
-}
-
 QString fieldConflicts(const SyncState& state) {
     // Each field by name, a few at most.
     QStringList lines;
@@ -175,10 +170,6 @@ QString fieldConflicts(const SyncState& state) {
     for (const FieldConflict& c : state.keptHere) {
         if (fields++ < kNamesShown)
             lines << keptYourValue(c);
-    }
-    for (const FieldConflict& c : state.replacedHere) {
-        if (fields++ < kNamesShown)
-            lines << yourValueReplaced(c);
     }
     if (fields > kNamesShown)
         lines << QStringLiteral("…");
