@@ -28,6 +28,10 @@ ApiCutOff::ApiCutOff()
     : ApiError(t().serverAnswerCutOff()) {
 }
 
+ApiNoAnswer::ApiNoAnswer()
+    : ApiError(t().serverDidNotAnswerInTime()) {
+}
+
 ApiTooSlow::ApiTooSlow()
     : ApiError(t().serverAnswerTooSlow()) {
 }
@@ -426,13 +430,14 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
         throw ApiTooLarge();
     if (cut == Cut::NotKept)
         throw ApiAnswerNotKept(notKept, notKeptForSpace);
+    // Nothing here cut the request, so only the transfer time-out can have: the server fell
+    // silent, whether before its status line or after it.
+    if (reply->error() == QNetworkReply::OperationCanceledError ||
+        reply->error() == QNetworkReply::TimeoutError)
+        throw ApiNoAnswer();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError ||
-                              reply->error() == QNetworkReply::TimeoutError;
-        throw ApiError(timedOut ? QStringLiteral("The server did not answer in time.")
-                                : reply->errorString());
-    }
+    if (!status.isValid())
+        throw ApiError(reply->errorString());
     ApiResponse response;
     response.statusCode = status.toInt();
     for (const auto& pair : reply->rawHeaderPairs())

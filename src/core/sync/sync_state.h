@@ -51,6 +51,10 @@ enum class SyncFailureKind {
     cutOff,
     // The server kept answering past the time a request may take: it was reached.
     tooSlow,
+    // The server fell silent past the time a request waits, before its answer or inside it.
+    noAnswer,
+    // The answer arrived whole but could not be read back from where this device kept it.
+    answerNotReadBack,
     // Records the server sent could not be taken here (SyncNotices::notTaken).
     notTaken,
 };

@@ -95,6 +95,10 @@ QString reason(const SyncState& state) {
         return texts.syncReasonCutOff();
     case SyncFailureKind::tooSlow:
         return texts.syncReasonTooSlow();
+    case SyncFailureKind::noAnswer:
+        return texts.serverDidNotAnswerInTime();
+    case SyncFailureKind::answerNotReadBack:
+        return texts.syncReasonAnswerNotReadBack();
     case SyncFailureKind::notTaken:
         return texts.syncNotTakenRecords(state.notTaken.size(), names(state.notTaken));
     }
