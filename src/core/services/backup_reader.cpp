@@ -55,6 +55,17 @@ public:
         return top;
     }
 
+    // Why the file was refused, named by the byte where it was met; a file that ends where more
+    // is due is told so, whatever was due.
+    QString why(const JsonStream::SyntaxError& e) {
+        try {
+            if (_in.atEnd() && _in.offset() > 0)
+                return QStringLiteral("the file ends too early at byte %1").arg(_in.offset());
+        } catch (const std::exception&) {
+        }
+        return QString::fromUtf8(e.what());
+    }
+
 private:
     using Nested = std::function<std::optional<QJsonValue>(const QString&)>;
 
@@ -137,7 +148,7 @@ Result read(QIODevice& device, qint64 size, const std::function<void(qint64, qin
     try {
         return {reader.document(), {}};
     } catch (const JsonStream::SyntaxError& e) {
-        return {{}, QString::fromUtf8(e.what())};
+        return {{}, reader.why(e)};
     }
 }
 
