@@ -29,6 +29,12 @@ QStringList column(SyncDevice& device, const QString& sql) {
     return out;
 }
 
+// A field of a record, by the record's server id.
+QString fieldOf(SyncDevice& device, const QString& table, const QString& field, const QString& serverId) {
+    return text(device, QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE server_id = ?").arg(field, table),
+                {SqlValue(serverId)});
+}
+
 QString personalOf(SyncDevice& d) {
     return text(d, QStringLiteral("SELECT id FROM workspaces ORDER BY created_at LIMIT 1"));
 }
@@ -134,10 +140,7 @@ private Q_SLOTS:
                     .arg(table, field),
                 {SqlValue(more), SqlValue(serverId)});
         };
-        const auto value = [&](SyncDevice& d) {
-            return text(d, QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE server_id = ?").arg(field, table),
-                        {SqlValue(serverId)});
-        };
+        const auto value = [&](SyncDevice& d) { return fieldOf(d, table, field, serverId); };
 
         append(*a, QStringLiteral(" n1"));
         for (SyncDevice* d : {a.get(), b.get()}) {
@@ -197,10 +200,7 @@ private Q_SLOTS:
                        .arg(table, field),
                    {SqlValue(value), SqlValue(serverId)});
         };
-        const auto value = [&](SyncDevice& d) {
-            return text(d, QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE server_id = ?").arg(field, table),
-                        {SqlValue(serverId)});
-        };
+        const auto value = [&](SyncDevice& d) { return fieldOf(d, table, field, serverId); };
 
         set(*b, QStringLiteral("Set on B"));
         QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);

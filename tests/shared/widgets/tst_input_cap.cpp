@@ -58,6 +58,16 @@ void limit(const QString& kind, QWidget* widget, qsizetype cap) {
         InputCap::limit(static_cast<QTextEdit*>(widget), cap);
 }
 
+// An input of the kind capped at 10 characters, alone in the window, which is shown.
+Input shownCapped(const QString& kind, QWidget& window) {
+    auto* column = new QVBoxLayout(&window);
+    Input input = inputOf(kind, &window);
+    column->addWidget(input.widget);
+    limit(kind, input.widget, 10);
+    window.show();
+    return input;
+}
+
 QString told(QWidget* w) {
     SnackBar* bar = SnackBar::current(w);
     return bar ? bar->text() : QString();
@@ -79,11 +89,7 @@ private Q_SLOTS:
     void eachKindOfInput() {
         QFETCH(QString, kind);
         QWidget window;
-        auto* column = new QVBoxLayout(&window);
-        Input input = inputOf(kind, &window);
-        column->addWidget(input.widget);
-        limit(kind, input.widget, 10);
-        window.show();
+        const Input input = shownCapped(kind, window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         input.widget->setFocus();
 
@@ -113,11 +119,7 @@ private Q_SLOTS:
     void aLongerTextFilledInStaysWhole() {
         QFETCH(QString, kind);
         QWidget window;
-        auto* column = new QVBoxLayout(&window);
-        Input input = inputOf(kind, &window);
-        column->addWidget(input.widget);
-        limit(kind, input.widget, 10);
-        window.show();
+        const Input input = shownCapped(kind, window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         input.widget->setFocus();
 
@@ -151,11 +153,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, way);
         QWidget window;
-        auto* column = new QVBoxLayout(&window);
-        Input input = inputOf(kind, &window);
-        column->addWidget(input.widget);
-        limit(kind, input.widget, 10);
-        window.show();
+        const Input input = shownCapped(kind, window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         input.fill(QStringLiteral("abcd"));
         const QString many = QStringLiteral("0123456789");
