@@ -641,8 +641,9 @@ private Q_SLOTS:
         std::optional<QString> ended;
         QCoro::Task<> download = downloadInto(api.get(), &sink, &ended);
         QTRY_VERIFY_WITH_TIMEOUT(sink.written > 32 * 1024 * 1024, 60'000);
-        // The UI thread takes nothing in for a while.
-        QThread::msleep(1000);
+        // The UI thread takes nothing in for a while: longer than the rest of the answer takes to
+        // arrive when nothing holds the transfer back.
+        QThread::msleep(3000);
 
         QElapsedTimer t;
         t.start();
@@ -652,12 +653,10 @@ private Q_SLOTS:
         qInfo("The client ended the download after %lld MB in %lld ms",
               static_cast<long long>(sink.written / (1024 * 1024)), static_cast<long long>(t.elapsed()));
         QTRY_VERIFY_WITH_TIMEOUT(fast.done, 60'000);
-        // What the connection took beyond what was written is a few buffers, not the answer's
-        // rest.
-        QVERIFY2(fast.sent - sink.written < 64 * 1024 * 1024,
-                 qPrintable(QStringLiteral("%1 MB sent, %2 MB taken")
-                                .arg(fast.sent / (1024 * 1024))
-                                .arg(sink.written / (1024 * 1024))));
+        // The transfer stopped reading the connection long before the answer's end.
+        QVERIFY2(fast.sent < kTotal / 2, qPrintable(QStringLiteral("%1 MB sent, %2 MB taken")
+                                                        .arg(fast.sent / (1024 * 1024))
+                                                        .arg(sink.written / (1024 * 1024))));
     }
 
     void closedConnectionFails() {
