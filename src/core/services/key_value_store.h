@@ -9,6 +9,7 @@ class KeyValueStore {
 public:
     virtual ~KeyValueStore() = default;
     virtual std::optional<QString> value(const QString& key) const = 0;
+    // Throws std::runtime_error, saying why, when the value cannot be kept.
     virtual void setValue(const QString& key, const QString& value) = 0;
 };
 

@@ -34,10 +34,11 @@ private:
 
 // A pull answer read from its file a record at a time: an object whose "records" (an object, or
 // absent or null) holds a list (or null) of records under each type key, and whose
-// "server_time" is a date-time text (or absent or null). What it reads is what the
-// whole-document parse of the answer reads (a later duplicate key replaces an earlier one, keys
-// and kinds it does not know are stepped over but checked all the same), and it refuses what
-// that parse refuses.
+// "server_time" is a date-time text (or absent or null). It takes and refuses answers by the one
+// rule of every JSON this application reads a piece at a time (JsonStream: what the
+// whole-document parse takes, where it is JSON as RFC 8259 writes it), and what it reads is what
+// the whole-document parse of the answer reads (a later duplicate key replaces an earlier one,
+// keys and kinds it does not know are stepped over but checked all the same).
 class PullAnswer {
 public:
     // The largest record taken: a document at its cap, every character in the longest UTF-8

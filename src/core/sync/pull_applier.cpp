@@ -2,7 +2,6 @@
 
 #include "core/database/sqlite_connection.h"
 #include "core/sync/copy_titles.h"
-#include "core/sync/field_conflicts.h"
 #include "core/sync/pending_notices.h"
 #include "core/sync/pull_answer.h"
 #include "core/sync/record_restore.h"
@@ -215,9 +214,6 @@ std::optional<LocalRow> findParent(Transaction& tx, const char* table, const QSt
 
 // What one pull learns across its kinds.
 struct PullMemo {
-    // "type/serverId" of the merged records whose remembered version carries fields this device
-    // sent: those the answer does not bring are still this device's on the server.
-    QHash<QString, SyncVersions::WithSent> withSent;
     // "Model/serverId" of the records this pull could not take.
     QSet<QString> refused;
     // "type/localId" of the records deleted here that another device brought back.
@@ -248,7 +244,6 @@ public:
         if (!serverIdValue.isString())
             wrongPulledType("server_id", "a text");
         const QString serverId = serverIdValue.toString();
-        _memo.withSent.remove(_kind.key() + QLatin1Char('/') + serverId);
         const QString pulledVersion = record.value(QStringLiteral("updated_at")).toString();
         // A delete queued here was made against the version this device had seen; a newer one
         // on the server holds an edit the delete never saw, so the record stays.
@@ -464,8 +459,6 @@ private:
         _raceBase = t.foundByServerId && !keepsConcurrentCopies()
                         ? pushedOverBase(t.existing->id, serverId, pulledVersion)
                         : std::nullopt;
-        if (t.foundByServerId && !keepsConcurrentCopies() && !_raceBase)
-            noteReplacedOwnFields(*t.existing, serverId, pulledVersion);
         if (editedHere) {
             if (t.foundByServerId && !t.existing->flagged && keepsConcurrentCopies())
                 return writeUnderEditor(*t.existing, serverId, pulledVersion);
@@ -653,7 +646,6 @@ private:
         const QString own = _kind.key() + QLatin1Char('/') + serverId + QLatin1Char('/') + pulledVersion;
         if (!changedElsewhere || _context.ownVersions.contains(own))
             return;
-        QStringList held;
         if (keepsConcurrentCopies()) {
             const QString pulled = pulledFingerprint();
             const bool ownText = (seen && seen->sent.contains(pulled)) || sameAsLocal(row.id);
@@ -664,16 +656,11 @@ private:
             // from the version that push was made against.
             mergeFields(row.id, SyncKinds::readBase(*_raceBase));
         } else if (seen && seen->serverId == serverId && !seen->base.isEmpty()) {
-            held = mergeFields(row.id, SyncKinds::readBase(seen->base));
+            mergeFields(row.id, SyncKinds::readBase(seen->base));
         }
         // The local edit now goes over the version just seen (which a copy keeps, or which was
         // merged into it).
         SyncVersions::remember(_tx, _kind.key(), row.id, serverId, pulledVersion, pulledBase());
-        // Values this device set that the server already holds came from this device: a push
-        // whose answer it never recorded (lost, or the application killed first). They stay its
-        // own, so that it is told should another device's version replace them.
-        if (!held.isEmpty())
-            SyncVersions::rememberOwnFields(_tx, _kind.key(), row.id, held);
     }
 
     // A row whose only change is typed in an open editor, not saved: the row takes the pulled
@@ -698,18 +685,6 @@ private:
         return Skip::None;
     }
 
-    // Another device's version of a merged record that replaces values this device sent: told.
-    void noteReplacedOwnFields(const LocalRow& row, const QString& serverId, const QString& pulledVersion) {
-        const std::optional<SyncVersions::Seen> seen = SyncVersions::of(_tx, _kind.key(), row.id);
-        if (!seen || seen->sent.isEmpty() || seen->serverId != serverId ||
-            SyncVersions::sameVersion(seen->version, pulledVersion) ||
-            _context.ownVersions.contains(_kind.key() + QLatin1Char('/') + serverId + QLatin1Char('/') +
-                                          pulledVersion))
-            return;
-        _report.replacedHere += FieldConflicts::replacedOwnFields(
-            _tx, _kind, row.id, seen, [this](const char* column) { return valueOf(column); }, recordName());
-    }
-
     // The pulled fields of a kind merged field by field, as the base of the next merge.
     QString pulledBase() const {
         return SyncKinds::baseText(_kind, [this](const char* column) { return valueOf(column); });
@@ -718,15 +693,14 @@ private:
     // A row edited here whose record another device changed too, against the version both
     // started from: a field changed only there takes the pulled value, a field changed here keeps
     // this device's; where both changed the same field, this device's value stays and the user is
-    // told. The row stays flagged, so the merged record goes to the server.
-    // Returns the fields this device changed that the pulled version already holds as here.
-    QStringList mergeFields(const QString& localId, const QHash<QString, SqlValue>& base) {
+    // told: this device's change was made without seeing the other. The row stays flagged, so
+    // the merged record goes to the server.
+    void mergeFields(const QString& localId, const QHash<QString, SqlValue>& base) {
         const TableInfo& info = _kind.info();
         const QList<SqlRow> rows = _tx.query(
             PushCollector::selectColumnsSql(info, QStringLiteral("\"id\" = ?")), {SqlValue(localId)});
-        QStringList held;
         if (rows.isEmpty())
-            return held;
+            return;
         QList<SqlValue> local;
         for (qsizetype i = 0; i < qsizetype(info.columns().size()); ++i)
             local.append(rows.first().at(int(i)));
@@ -741,10 +715,8 @@ private:
             const SqlValue pulled = valueOf(column);
             if (SyncKinds::sameField(column, pulled, *was))
                 continue;
-            if (SyncKinds::sameField(column, pulled, local.at(i))) {
-                held << QLatin1String(column);
+            if (SyncKinds::sameField(column, pulled, local.at(i)))
                 continue;
-            }
             if (!SyncKinds::sameField(column, local.at(i), *was)) {
                 both.append({{},
                              QString::fromLatin1(column),
@@ -768,7 +740,6 @@ private:
                                SyncKinds::displayTitle(_kind, local)};
             _report.keptHere.append(conflict);
         }
-        return held;
     }
 
     // Before a row of text is replaced by the pulled version, what it held (its title or its
@@ -1086,20 +1057,6 @@ void refuseRecord(const Kind& kind, const QJsonValue& value, const std::exceptio
     report.notTaken.append(std::move(name));
 }
 
-// The fields of a merged record that this device sent stay its own, to be told should another
-// device's version replace them unseen, until a pull shows the server still holding them: a pull
-// of a later cycle than the push that does not bring the record (nothing changed it since). From
-// then on another device's change of them is an ordinary change, made after seeing them. That
-// holds too when the row has been edited here since: the push of that edit counts as its own only
-// the fields it changes from what the server holds (FieldConflicts::ownFields).
-void forgetOwnFieldsTheServerHolds(Transaction& tx, const PullMemo& memo, const PullContext& context) {
-    for (const SyncVersions::WithSent& row : memo.withSent) {
-        if (!context.ownVersions.contains(row.type + QLatin1Char('/') + row.serverId + QLatin1Char('/') +
-                                          row.version))
-            SyncVersions::rememberOwnFields(tx, row.type, row.localId, {});
-    }
-}
-
 QHash<QString, QString> workspaceMap(Transaction& tx) {
     QHash<QString, QString> map;
     const QList<SqlRow> rows =
@@ -1143,11 +1100,6 @@ PullReport applyAnswer(Transaction& tx, QIODevice& answer, const PullContext& co
     SyncVersions::ensureTable(tx);
     PullReport report;
     PullMemo memo;
-    for (const SyncVersions::WithSent& row : SyncVersions::withSent(tx)) {
-        const Kind* kind = SyncKinds::byTypeKey(row.type);
-        if (kind && SyncKinds::onConflict(*kind) == SyncKinds::OnConflict::MergeFields)
-            memo.withSent.insert(row.type + QLatin1Char('/') + row.serverId, row);
-    }
     QHash<QString, QString> workspaces;
     for (const Kind* kind : SyncKinds::applyOrder()) {
         // Built once, right after the workspaces of this answer are written.
@@ -1200,7 +1152,6 @@ PullReport applyAnswer(Transaction& tx, QIODevice& answer, const PullContext& co
 
     if (context.fullCheck && report.failed == 0)
         settleMissing(tx, pulled, report);
-    forgetOwnFieldsTheServerHolds(tx, memo, context);
 
     if (in.serverTime()) {
         report.serverTime = in.serverTime();

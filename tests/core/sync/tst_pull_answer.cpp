@@ -25,10 +25,10 @@ struct Reading {
 // What the pull must read, as the whole-document parse reads the answer; nothing where the
 // pull must refuse it.
 std::optional<Reading> wholeDocument(const QByteArray& text) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    const std::optional<QJsonDocument> whole = JsonCorpus::underTheRule(text);
+    if (!whole || !whole->isObject())
         return std::nullopt;
+    const QJsonDocument& doc = *whole;
     const QJsonValue records = doc.object().value(QStringLiteral("records"));
     if (!records.isObject() && !records.isNull() && !records.isUndefined())
         return std::nullopt;
