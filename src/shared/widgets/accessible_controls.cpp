@@ -619,13 +619,13 @@ protected:
         const QEvent::Type type = event->type();
         if ((type == QEvent::Polish || type == QEvent::ToolTipChange) && watched->isWidgetType())
             name(static_cast<QWidget*>(watched));
-        // A button that shows a value takes the focus back when its window is active again,
-        // mostly from the dialog that sets the value, and the window's platform gives it back
-        // before the dialog's answer is shown. A screen reader keeps the name it read of an
-        // object until told of a change, so it would say the old value with the focus and the
-        // new one a moment later: to it the button is a new object now, whose name it reads
-        // once it gets to it, by when the answer is shown.
-        if (type == QEvent::FocusIn && watched->property(kShowsValue).toBool() &&
+        // A button takes the focus back when its window is active again, mostly from the dialog
+        // it opened, which often changes what it says (a date, "Time: 23:51"); the platform gives
+        // the focus back before the dialog's answer is shown. A screen reader keeps the name it
+        // read of an object until told of a change, so it would say the old value with the focus
+        // and the new one a moment later: to it the button is a new object now, whose name it
+        // reads once it gets to it, by when the answer is shown.
+        if (type == QEvent::FocusIn && qobject_cast<QAbstractButton*>(watched) &&
             static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
             if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(watched))
                 QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));

@@ -58,8 +58,10 @@ SaturationValueArea::SaturationValueArea(QWidget* parent)
 }
 
 void SaturationValueArea::told() {
-    setAccessibleDescription(
-        t().nameAndValue(t().colourSaturation(), QStringLiteral("%1%").arg(qRound(_saturation * 100))));
+    const QString saturation =
+        t().nameAndValue(t().colourSaturation(), QStringLiteral("%1%").arg(qRound(_saturation * 100)));
+    if (saturation != accessibleDescription())
+        setAccessibleDescription(saturation);
     AccessibleControls::valueChanged(this);
 }
 
@@ -93,11 +95,14 @@ void SaturationValueArea::keyPressEvent(QKeyEvent* event) {
 }
 
 void SaturationValueArea::setHsv(qreal hue, qreal saturation, qreal value) {
+    // A new hue alone changes nothing a screen reader is told of the square.
+    const bool changed = saturation != _saturation || value != _value;
     _hue = hue;
     _saturation = saturation;
     _value = value;
     update();
-    told();
+    if (changed)
+        told();
 }
 
 void SaturationValueArea::paintEvent(QPaintEvent*) {
@@ -184,9 +189,11 @@ void HueSlider::keyPressEvent(QKeyEvent* event) {
 }
 
 void HueSlider::setHue(qreal hue) {
+    const bool changed = hue != _hue;
     _hue = hue;
     update();
-    AccessibleControls::valueChanged(this);
+    if (changed)
+        AccessibleControls::valueChanged(this);
 }
 
 void HueSlider::paintEvent(QPaintEvent*) {

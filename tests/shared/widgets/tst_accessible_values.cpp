@@ -189,17 +189,29 @@ private Q_SLOTS:
         QCOMPARE(qRound(picker.color().hueF() * 360), 90);
     }
 
-    // A button that shows a value ("Alarm Time: 23:47") gets the focus back from the dialog that
-    // sets it before the dialog's answer is shown. A screen reader that read its name before
-    // keeps that name for the object it read it of: the button is a new object to it once the
-    // focus is back, so the name it reads with the focus is the one shown by then.
-    void aValueButtonIsReadAfreshWhenItsWindowGivesTheFocusBack() {
+    // A button that shows a value ("Alarm Time: 23:47", a date) gets the focus back from the
+    // dialog that sets it before the dialog's answer is shown. A screen reader that read its name
+    // before keeps that name for the object it read it of: the button is a new object to it once
+    // the focus is back, so the name it reads with the focus is the one shown by then.
+    void aButtonIsReadAfreshWhenItsWindowGivesTheFocusBack_data() {
+        QTest::addColumn<bool>("showsValue");
+        QTest::newRow("named for what it sets") << true;
+        QTest::newRow("named by its value") << false;
+    }
+    void aButtonIsReadAfreshWhenItsWindowGivesTheFocusBack() {
+        QFETCH(bool, showsValue);
+        const auto named = [showsValue](const char* time) {
+            return showsValue ? t().nameAndValue(QStringLiteral("Alarm Time"), QString::fromLatin1(time))
+                              : QString::fromLatin1(time);
+        };
         QWidget window;
         auto* column = new QVBoxLayout(&window);
         auto* other = new QPushButton(QStringLiteral("Other"), &window);
         auto* button = new QPushButton(QStringLiteral("23:47"), &window);
-        button->setAccessibleName(QStringLiteral("Alarm Time"));
-        AccessibleControls::setShowsValue(button);
+        if (showsValue) {
+            button->setAccessibleName(QStringLiteral("Alarm Time"));
+            AccessibleControls::setShowsValue(button);
+        }
         column->addWidget(other);
         column->addWidget(button);
         window.show();
@@ -207,8 +219,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         button->setFocus(Qt::TabFocusReason);
         const QAccessible::Id read = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(button));
-        QCOMPARE(QAccessible::accessibleInterface(read)->text(QAccessible::Name),
-                 t().nameAndValue(QStringLiteral("Alarm Time"), QStringLiteral("23:47")));
+        QCOMPARE(QAccessible::accessibleInterface(read)->text(QAccessible::Name), named("23:47"));
 
         QWidget dialog;
         dialog.show();
@@ -221,8 +232,7 @@ private Q_SLOTS:
         button->setText(QStringLiteral("22:47"));
         QAccessibleInterface* now = QAccessible::queryAccessibleInterface(button);
         QVERIFY(QAccessible::uniqueId(now) != read);
-        QCOMPARE(now->text(QAccessible::Name),
-                 t().nameAndValue(QStringLiteral("Alarm Time"), QStringLiteral("22:47")));
+        QCOMPARE(now->text(QAccessible::Name), named("22:47"));
 
         // Focus moved within the window is the same object as before.
         other->setFocus(Qt::TabFocusReason);
