@@ -9,6 +9,7 @@
 #include "features/timings/widgets/timing/unslotted_tile.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/entry_animation.h"
 #include "support/settle.h"
 #include "support/ui/screenshot_looks.h"
@@ -386,20 +387,29 @@ private Q_SLOTS:
         QTRY_COMPARE(area->tiles().size(), count - 1);
     }
 
+    // The block is named with the times it covers, so a screen reader hears where each key
+    // took it.
     void theKeyboardMovesResizesAndUnslots() {
         PageFixture f;
         f.seed(QStringLiteral("1"), today, true, 4, 6);
         f.open();
         QTRY_VERIFY(f.card(QStringLiteral("1")));
+        const auto heard = [&f] { return AccessibleControls::nameOf(f.card(QStringLiteral("1"))); };
+        const auto named = [](const char* times) {
+            return t().nameAndValue(QStringLiteral("Timing 1"), QString::fromUtf8(times));
+        };
+        QCOMPARE(heard(), named("04:00–07:00"));
         f.card(QStringLiteral("1"))->setFocus();
         QTest::keyClick(f.card(QStringLiteral("1")), Qt::Key_Right);
         QTRY_COMPARE(f.stored(QStringLiteral("1"))->startSlot, 5);
         QCOMPARE(f.stored(QStringLiteral("1"))->endSlot, 7);
         // Focus survives the reload.
         QTRY_VERIFY(f.card(QStringLiteral("1")) && f.card(QStringLiteral("1"))->hasFocus());
+        QTRY_COMPARE(heard(), named("05:00–08:00"));
         QTest::keyClick(f.card(QStringLiteral("1")), Qt::Key_Right, Qt::ShiftModifier);
         QTRY_COMPARE(f.stored(QStringLiteral("1"))->endSlot, 8);
         QTRY_VERIFY(f.card(QStringLiteral("1")) && f.card(QStringLiteral("1"))->timing().endSlot == 8);
+        QTRY_COMPARE(heard(), named("05:00–09:00"));
         QTest::keyClick(f.card(QStringLiteral("1")), Qt::Key_Left, Qt::ControlModifier);
         QTRY_COMPARE(f.stored(QStringLiteral("1"))->startSlot, 4);
         QTRY_VERIFY(f.card(QStringLiteral("1")) && f.card(QStringLiteral("1"))->timing().startSlot == 4);
