@@ -93,8 +93,7 @@ InviteDialog::InviteDialog(Registry& registry, QString workspaceId, QWidget* par
         QStringLiteral("QPushButton { background: %1; color: %3; border: none; border-radius: 8px; "
                        "padding: 6px 18px; } QPushButton:disabled { background: %2; }")
             .arg(cssColor(primary), cssColor(withOpacity(primary, 0.5)), cssColor(textOnTint(primary))));
-    // Return in the field sends (below); neither button is a default one that Return would
-    // press from elsewhere in the dialog.
+    // Only the send button sends: Return in the field does not submit.
     _invite->setAutoDefault(false);
     _cancel->setAutoDefault(false);
     buttons->addWidget(_invite);
@@ -102,8 +101,11 @@ InviteDialog::InviteDialog(Registry& registry, QString workspaceId, QWidget* par
 
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(_invite, &QPushButton::clicked, this, &InviteDialog::invite);
-    // Return in the field does what Invite does.
-    connect(_address, &QLineEdit::returnPressed, this, &InviteDialog::invite);
+    // Return sends nothing, but says at once what is wrong with the address, as Invite would.
+    connect(_address, &QLineEdit::returnPressed, this, [this] {
+        if (!_busy)
+            setError(MemberRules::inviteAddressError(_address->text().trimmed()).value_or(QString()));
+    });
 }
 
 QString InviteDialog::errorText() const {

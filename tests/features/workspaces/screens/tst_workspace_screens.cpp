@@ -954,10 +954,10 @@ private Q_SLOTS:
                  serverId.isEmpty() && error.startsWith(QStringLiteral("Exception")) ? 1 : 0);
     }
 
-    // Return in the address does what Invite does: a good address is sent, a bad one is refused
-    // with the message under the field, which is the field's description for a screen reader,
-    // and the field keeps the focus to be corrected.
-    void returnInTheAddressDoesWhatInviteDoes_data() {
+    // Return in the address sends nothing (only Invite sends), but a bad address is refused at
+    // once with the message under the field, which is the field's description for a screen
+    // reader, and the field keeps the focus to be corrected.
+    void returnInTheAddressSaysWhatIsWrongAndSendsNothing_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("error");
         QTest::newRow("empty") << "  "
@@ -967,7 +967,7 @@ private Q_SLOTS:
         QTest::newRow("good") << "friend@example.test"
                               << "";
     }
-    void returnInTheAddressDoesWhatInviteDoes() {
+    void returnInTheAddressSaysWhatIsWrongAndSendsNothing() {
         QFETCH(QString, address);
         QFETCH(QString, error);
         Fixture f;
@@ -990,6 +990,11 @@ private Q_SLOTS:
                 .size();
         };
         if (error.isEmpty()) {
+            // Only Invite sends.
+            QVERIFY(dialog->errorText().isEmpty());
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(sent(), 0);
+            dialog->inviteButton()->click();
             QTRY_VERIFY(!dialog->isVisible());
             QCOMPARE(sent(), 1);
             QCOMPARE(f.snack(), QStringLiteral("Invitation sent to friend@example.test"));
@@ -1008,7 +1013,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), dialog->addressField());
         // Corrected and sent, the field has no message left.
         dialog->addressField()->setText(QStringLiteral("friend@example.test"));
-        QTest::keyClick(dialog->addressField(), Qt::Key_Return);
+        dialog->inviteButton()->click();
         QVERIFY(dialog->addressField()->accessibleDescription().isEmpty());
         QTRY_VERIFY(!dialog->isVisible());
         QCOMPARE(sent(), 1);
