@@ -58,8 +58,9 @@ void SettingsKeyValueStore::setValue(const QString& key, const QString& value) {
     }
     if (saved)
         return;
-    throw std::runtime_error(
+    throw ValueNotKept(
         QStringLiteral("%1 could not be saved: %2")
             .arg(QDir::toNativeSeparators(path), saved.diskFull ? t().syncReasonStoreFull() : saved.error)
-            .toStdString());
+            .toStdString(),
+        saved.diskFull ? t().syncReasonStoreFull() : t().syncReasonStore());
 }
