@@ -5,6 +5,7 @@
 
 #include "core/database/app_database.h"
 #include "core/providers/holder_support.h"
+#include "core/providers/record_holder.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
 
@@ -25,20 +26,6 @@ readModels(AppDatabase* store, QString workspaceId, std::optional<QString> membe
     // Named: GCC 12 destroys a temporary of a co_await expression twice.
     auto pending = store->selectMapped(std::move(query), std::move(convert));
     co_return co_await std::move(pending);
-}
-
-// The load of a holder that keeps one list per workspace: under the holder's gate (a load asked
-// for while one runs is dropped), the workspace's records of the filtered member (readModels)
-// replace its list.
-template <typename Record, typename Map, typename Convert>
-QCoro::Task<> loadList(StateHolder<Map>& holder, LoadGate& loads, AppDatabase* store, QString workspaceId,
-                       Convert convert) {
-    const auto pass = loads.enter(workspaceId);
-    if (!pass)
-        co_return;
-    auto reading = readModels<Record>(store, workspaceId, loads.member(), std::move(convert));
-    typename Map::mapped_type models = co_await std::move(reading);
-    publish(holder, workspaceId, std::move(models));
 }
 
 // The stored record of that id as the holder's model; none when none is stored.
@@ -106,3 +93,16 @@ QCoro::Task<bool> RecordChanges::removeStored(QString id, QString entity, Reload
     co_return stored.has_value();
 }
 } // namespace HolderSupport
+
+template <typename State>
+template <typename Record, typename Convert>
+QCoro::Task<> RecordHolder<State>::loadRecords(QString workspaceId, Convert convert, QString failure,
+                                               QString screen) {
+    AppDatabase* store = _store;
+    return loadRows(
+        std::move(workspaceId),
+        [store, convert = std::move(convert)](const QString& key, std::optional<QString> member) {
+            return HolderSupport::readModels<Record>(store, key, std::move(member), convert);
+        },
+        std::move(failure), std::move(screen));
+}
