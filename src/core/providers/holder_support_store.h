@@ -9,6 +9,8 @@
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
 
+#include <QHash>
+#include <memory>
 #include <type_traits>
 
 namespace HolderSupport {
@@ -26,6 +28,31 @@ readModels(AppDatabase* store, QString workspaceId, std::optional<QString> membe
     // Named: GCC 12 destroys a temporary of a co_await expression twice.
     auto pending = store->selectMapped(std::move(query), std::move(convert));
     co_return co_await std::move(pending);
+}
+
+// `convert`, but for a row whose model is the same as the one shown under its id, the shown
+// model itself: the list read then shares the data of every unchanged row with the list on
+// screen, so that comparing the two and freeing the old one cost the UI thread next to nothing
+// however long the list. Runs on the store's worker, which only reads the shown list (a shared
+// copy, never changed in place).
+template <typename Model, typename Convert> auto keepingShown(QList<Model> shown, Convert convert) {
+    struct Shown {
+        QList<Model> list;
+        QHash<QString, qsizetype> at;
+    };
+    auto kept = std::make_shared<Shown>(Shown{std::move(shown), {}});
+    return [kept, convert = std::move(convert)](const auto& row) -> Model {
+        Model model = convert(row);
+        if (kept->at.isEmpty()) {
+            kept->at.reserve(kept->list.size());
+            for (qsizetype i = 0; i < kept->list.size(); ++i)
+                kept->at.insert(kept->list.at(i).id, i);
+        }
+        const auto it = kept->at.constFind(model.id);
+        if (it != kept->at.constEnd() && kept->list.at(*it) == model)
+            return kept->list.at(*it);
+        return model;
+    };
 }
 
 // The stored record of that id as the holder's model; none when none is stored.
@@ -101,8 +128,10 @@ QCoro::Task<> RecordHolder<State>::loadRecords(QString workspaceId, Convert conv
     AppDatabase* store = _store;
     return loadRows(
         std::move(workspaceId),
-        [store, convert = std::move(convert)](const QString& key, std::optional<QString> member) {
-            return HolderSupport::readModels<Record>(store, key, std::move(member), convert);
+        [this, store, convert = std::move(convert)](const QString& key, std::optional<QString> member) {
+            return HolderSupport::readModels<Record>(
+                store, key, std::move(member),
+                HolderSupport::keepingShown(this->state().value(key), convert));
         },
         std::move(failure), std::move(screen));
 }

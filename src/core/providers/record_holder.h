@@ -5,6 +5,8 @@
 #include "core/providers/state_holder.h"
 #include "core/utils/spawn.h"
 
+#include <QDebug>
+#include <QElapsedTimer>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -53,16 +55,8 @@ protected:
     QCoro::Task<> loadRows(QString key, Read read, Publish publish, QString failure, QString screen) {
         return _loads.run(std::move(key),
                           [this, read = std::move(read), publish = std::move(publish),
-                           failure = std::move(failure),
-                           screen = std::move(screen)](QString key) -> QCoro::Task<> {
-                              try {
-                                  // Named: GCC 12 destroys a temporary of a co_await expression twice.
-                                  auto reading = read(key, _loads.member());
-                                  auto rows = co_await std::move(reading);
-                                  publish(key, std::move(rows));
-                              } catch (const std::exception& e) {
-                                  _changes.logError(failure + QString::fromUtf8(e.what()), screen);
-                              }
+                           failure = std::move(failure), screen = std::move(screen)](QString key) {
+                              return readAndPublish(std::move(key), read, publish, failure, screen);
                           });
     }
     // loadRows of a holder that keeps one list per key, beside the other keys' lists.
@@ -91,6 +85,19 @@ protected:
     HolderSupport::RecordChanges _changes;
 
 private:
+    // One step of loadRows: the read of key, then its publication.
+    template <typename Read, typename Publish>
+    QCoro::Task<> readAndPublish(QString key, Read read, Publish publish, QString failure, QString screen) {
+        try {
+            // Named: GCC 12 destroys a temporary of a co_await expression twice.
+            auto reading = read(key, _loads.member());
+            auto rows = co_await std::move(reading);
+            publish(key, std::move(rows));
+        } catch (const std::exception& e) {
+            _changes.logError(failure + QString::fromUtf8(e.what()), screen);
+        }
+    }
+
     UserIdSource _signedInUser;
     Load _load;
 };
