@@ -1,25 +1,32 @@
 // Open screens follow the store in place. A list whose table takes a commit (a pull, a save made
 // elsewhere) keeps its scroll, its focused card and the cards of the rows that stayed, and never
 // shows the list emptied on the way; a timeline tile shows a run's share in its total at once,
-// for a run uploaded here and for one pulled from another device.
+// for a run uploaded here and for one pulled from another device, and the day's runs and their
+// total show a pulled run at once.
 #include "core/providers/selected_user_provider.h"
+#include "core/utils/duration_text.h"
 #include "features/goals/providers/goal_provider.h"
 #include "features/goals/widgets/goal_list_widget.h"
+#include "features/home/screens/home_time_detail_page.h"
 #include "features/notes/providers/note_provider.h"
 #include "features/notes/widgets/notes_list.h"
 #include "features/timelines/providers/timeline_provider.h"
 #include "features/timelines/widgets/timeline_list_widget.h"
 #include "features/timer/providers/timer_provider.h"
+#include "features/timer/screens/timer_screen.h"
+#include "features/timer/widgets/history_list.h"
 #include "features/timings/providers/timing_provider.h"
 #include "features/timings/screens/timing_page.h"
 #include "features/timings/widgets/timing/slot_grid.h"
 #include "features/timings/widgets/timing/timing_card.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "support/settle.h"
+#include "support/time_zone.h"
 #include "support/ui/pull_from_elsewhere.h"
 #include "support/ui/view_fixture.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -409,6 +416,55 @@ private Q_SLOTS:
         // The same tile, with the run's share in its total.
         QTRY_COMPARE(tile->totalText(), QStringLiteral("00:10:16"));
         QCOMPARE(tab->cardFor(QStringLiteral("tl")), tile);
+    }
+
+    // Today's history under the timer and a day's page list the runs of the day, with their total.
+    void aPulledRunShowsAmongTheDaysRunsAtOnce_data() {
+        QTest::addColumn<bool>("timerTab");
+        QTest::newRow("the timer's history") << true;
+        QTest::newRow("the day's page") << false;
+    }
+    void aPulledRunShowsAmongTheDaysRunsAtOnce() {
+        QFETCH(bool, timerTab);
+        ScopedTimeZone zone("UTC");
+        Fixture f;
+        TimerHistoryCompanion run;
+        run.id = QStringLiteral("run-here");
+        run.userId = QStringLiteral("u1");
+        run.workspaceId = ws;
+        run.date = DbDateTime(QDateTime(QDate(2025, 3, 7), QTime(0, 0)));
+        run.startTime = DbDateTime(QDateTime(QDate(2025, 3, 7), QTime(7, 0)));
+        run.totalSeconds = 600;
+        run.uploadTime = DbDateTime(QDateTime(QDate(2025, 3, 7), QTime(7, 10)));
+        run.needsPush = false;
+        run.createdAt = created();
+        f.seed(QList<TimerHistoryCompanion>{run});
+
+        std::function<int()> rows;
+        std::function<QString()> total;
+        if (timerTab) {
+            auto* screen = new TimerScreen(f.registry, ws, &f.window);
+            f.show(screen);
+            rows = [screen] { return int(screen->historyList()->model()->entries().size()); };
+            total = [screen] { return screen->historyList()->totalLabel()->text(); };
+        } else {
+            auto* page = new HomeTimeDetailPage(f.registry, HomeActivity{today, 600}, &f.window);
+            f.show(page);
+            rows = [page] { return int(page->rowTexts().size()); };
+            total = [page] { return page->footerText(); };
+        }
+        QTRY_COMPARE(rows(), 1);
+        QCOMPARE(total(), formatDuration(600));
+
+        pullFromElsewhere(f, QStringLiteral("timer_runs"),
+                          Fixture::wire(QStringLiteral("srv-run"), {{"workspace", "srv-ws"},
+                                                                    {"date", "2025-03-07"},
+                                                                    {"start_time", "2025-03-07T08:00:00Z"},
+                                                                    {"total_seconds", 16},
+                                                                    {"upload_time", "2025-03-07T08:00:16Z"}}),
+                          kT1);
+        QTRY_COMPARE(rows(), 2);
+        QCOMPARE(total(), formatDuration(616));
     }
 };
 
