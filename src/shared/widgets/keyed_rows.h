@@ -49,6 +49,9 @@ public:
                 row = _make(item, int(i));
                 _rows.insert(item.id, row);
                 _layout->insertWidget(slot, row);
+                // At once, not from the event queue: a row made under a list already on screen
+                // is a Tab stop and a painted row from now on.
+                row->show();
                 if (item.id == focusedId)
                     row->setFocus();
                 changed = true;

@@ -20,6 +20,8 @@
 #include "features/timings/widgets/timing/slot_grid.h"
 #include "features/timings/widgets/timing/timing_card.h"
 #include "features/workspaces/providers/workspace_providers.h"
+#include "features/workspaces/screens/workspace_list_screen.h"
+#include "features/workspaces/widgets/workspace_tile.h"
 #include "support/settle.h"
 #include "support/time_zone.h"
 #include "support/ui/pull_from_elsewhere.h"
@@ -279,7 +281,49 @@ Subject goalsSubject() {
     return s;
 }
 
+Subject workspacesSubject() {
+    Subject s;
+    s.seed = [](Fixture& f) {
+        QList<WorkspacesCompanion> rows;
+        for (int i = 0; i < 40; ++i) {
+            WorkspacesCompanion row = WorkspacesCompanion::insert(
+                numbered(QStringLiteral("w"), i), QStringLiteral("Space %1").arg(i), QStringLiteral("home"),
+                QStringLiteral("#5B4EE8"));
+            row.createdAt = created();
+            row.needsPush = false;
+            rows << row;
+        }
+        f.seed(rows);
+        // Made once the store holds its workspaces, as the application's is after its start.
+        auto* workspaces = new WorkspaceNotifier(f.db(), f.sync);
+        workspaces->follow(nullptr);
+        f.registry.override(workspaceListProvider, workspaces);
+    };
+    s.open = [](Fixture& f) -> QWidget* { return new WorkspaceListScreen(f.registry, &f.window); };
+    s.scrollBar = [](QWidget* view) { return view->findChild<QScrollArea*>()->verticalScrollBar(); };
+    s.cards = [](QWidget* view) {
+        return byId<WorkspaceTile>(static_cast<WorkspaceListScreen*>(view)->tiles(),
+                                   [](WorkspaceTile* tile) { return tile->workspaceId(); });
+    };
+    s.listed = [](Fixture& f) { return f.registry.read(workspaceListProvider)->state().size(); };
+    s.holder = [](Fixture& f) -> HolderBase* { return f.registry.read(workspaceListProvider); };
+    s.pull = [](Fixture& f) {
+        pullFromElsewhere(f, QStringLiteral("workspaces"),
+                          Fixture::wire(QStringLiteral("srv-pulled"),
+                                        {{"name", "Pulled"}, {"icon", "home"}, {"color", "#5B4EE8"}}),
+                          kT1);
+    };
+    s.saveElsewhere = [](Fixture& f) {
+        TestSupport::run(f.registry.read(workspaceListProvider)
+                             ->createWorkspace(QStringLiteral("Saved"), QStringLiteral("#5B4EE8"),
+                                               std::nullopt, QStringLiteral("home"), false));
+    };
+    return s;
+}
+
 Subject subjectNamed(const QString& name) {
+    if (name == QLatin1String("workspaces"))
+        return workspacesSubject();
     if (name == QLatin1String("notes"))
         return notesSubject();
     if (name == QLatin1String("timings"))
@@ -295,7 +339,7 @@ private Q_SLOTS:
     void aListKeepsItsPlaceAcrossACommit_data() {
         QTest::addColumn<QString>("list");
         QTest::addColumn<bool>("pulled");
-        for (const char* list : {"notes", "timings", "goals"}) {
+        for (const char* list : {"notes", "timings", "goals", "workspaces"}) {
             QTest::newRow(qPrintable(QStringLiteral("%1, a pull").arg(QLatin1String(list))))
                 << QString::fromLatin1(list) << true;
             QTest::newRow(qPrintable(QStringLiteral("%1, a save elsewhere").arg(QLatin1String(list))))
