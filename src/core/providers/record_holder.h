@@ -5,8 +5,6 @@
 #include "core/providers/state_holder.h"
 #include "core/utils/spawn.h"
 
-#include <QDebug>
-#include <QElapsedTimer>
 #include <QString>
 #include <exception>
 #include <functional>

@@ -33,13 +33,20 @@ public:
     bool show(const QList<Item>& items) {
         QWidget* focus = QApplication::focusWidget();
         QString focusedId;
+        QWidget* focusedRow = nullptr;
         bool changed = false;
         for (const QString& id : KeyedDiff::stale(_items, items)) {
             QWidget* row = _rows.take(id);
-            if (focus && (row == focus || row->isAncestorOf(focus)))
-                focusedId = id;
-            drop(row);
             changed = true;
+            if (focus && (row == focus || row->isAncestorOf(focus))) {
+                // Kept on screen until its new row has the focus: hidden first, it would hand the
+                // focus on and scroll the list to wherever that goes.
+                focusedId = id;
+                focusedRow = row;
+                _layout->removeWidget(row);
+                continue;
+            }
+            drop(row);
         }
         for (qsizetype i = 0; i < items.size(); ++i) {
             const Item& item = items.at(i);
@@ -53,7 +60,7 @@ public:
                 // is a Tab stop and a painted row from now on.
                 row->show();
                 if (item.id == focusedId)
-                    row->setFocus();
+                    focusOn(row);
                 changed = true;
             } else if (_layout->indexOf(row) != slot) {
                 _layout->removeWidget(row);
@@ -61,6 +68,8 @@ public:
                 changed = true;
             }
         }
+        if (focusedRow)
+            drop(focusedRow);
         _items = items;
         return changed;
     }
@@ -84,6 +93,18 @@ public:
     const QList<Item>& items() const { return _items; }
 
 private:
+    // The row, or the first control inside it that Tab stops at.
+    static void focusOn(QWidget* row) {
+        if (!(row->focusPolicy() & Qt::TabFocus)) {
+            for (QWidget* control : row->findChildren<QWidget*>()) {
+                if (control->focusPolicy() & Qt::TabFocus) {
+                    control->setFocus();
+                    return;
+                }
+            }
+        }
+        row->setFocus();
+    }
     void drop(QWidget* row) {
         _layout->removeWidget(row);
         row->hide();
