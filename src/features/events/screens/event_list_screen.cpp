@@ -281,15 +281,24 @@ void EventListScreen::_buildContent() {
     _shownCompleted = _showCompleted;
     QWidget* focus = focusWidget();
     std::optional<QString> focusedId;
+    EntranceHost* focusedHost = nullptr;
+    const auto drop = [](EntranceHost* host) {
+        host->hide();
+        host->deleteLater();
+    };
     for (const QString& id : std::as_const(stale)) {
         _heights.remove(id);
         EntranceHost* host = _rows.take(id);
         if (!host)
             continue;
-        if (host->isAncestorOf(focus))
+        // The focused card goes once its new card has the focus: hidden first, it would hand the
+        // focus on and scroll the list to wherever that goes.
+        if (host->isAncestorOf(focus)) {
             focusedId = id;
-        host->hide();
-        host->deleteLater();
+            focusedHost = host;
+            continue;
+        }
+        drop(host);
     }
     _tabOrderStale = true;
     layoutRows();
@@ -298,6 +307,7 @@ void EventListScreen::_buildContent() {
             again->child()->setFocus();
         else
             _scroll->setFocus();
+        drop(focusedHost);
     }
 }
 

@@ -12,9 +12,9 @@ class TimelineNotifier;
 
 // The total tracked time of each timeline a view shows, read for the whole list at once (one
 // grouped query, not one per tile or repaint). A total is the sum of the runs' shares of the
-// timeline: a view names `kMadeOf` among the tables it follows and calls `reread()` when one of
-// them changes (a run uploaded here, a pulled one), so that no tile keeps an old total. Lives
-// with its view; an answer that comes after a newer question is dropped.
+// timeline: a view names `kMadeOf` beside the timelines among the tables it follows and calls
+// `reload()` when one of them changes (a run uploaded here, a pulled one), so that no tile keeps
+// an old total. Lives with its view; an answer that comes after a newer question is dropped.
 class TimelineTotals final : public QObject {
     Q_OBJECT
 
