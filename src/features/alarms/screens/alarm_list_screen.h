@@ -1,10 +1,15 @@
 #pragma once
 
+#include "features/alarms/models/alarm_model.h"
+
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <qcorotask.h>
+
+template <typename Item> class KeyedRows;
 
 class AlarmTile;
 class AlarmsNotifier;
@@ -14,7 +19,6 @@ class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 class Registry;
-struct AlarmModel;
 
 // The alarms tab of one workspace: every alarm with its switch, the editor for a new or an
 // existing alarm, and deletion after a confirmation.
@@ -23,6 +27,7 @@ class AlarmListScreen final : public QWidget {
 
 public:
     AlarmListScreen(Registry& registry, QString workspaceId, QWidget* parent = nullptr);
+    ~AlarmListScreen() override;
 
     // Tests replace the navigation and the delete question.
     void setNavigate(std::function<void(const QString&)> navigate) { _navigate = std::move(navigate); }
@@ -46,6 +51,7 @@ Q_SIGNALS:
 
 private:
     void refresh();
+    AlarmTile* makeTile(const AlarmModel& alarm);
     void addAlarm();
     void navigate(const QString& location);
     static bool askDelete(QWidget* parent, const QString& title);
@@ -65,6 +71,7 @@ private:
     QVBoxLayout* _list;
     QPushButton* _add;
     QPushButton* _refresh;
+    std::unique_ptr<KeyedRows<AlarmModel>> _rows;
     // The alarms whose row has come in once.
     QSet<QString> _revealed;
 };

@@ -10,6 +10,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/css_rgba.h"
+#include "core/utils/keyed_diff.h"
 #include "core/utils/spawn.h"
 #include "features/events/providers/event_provider.h"
 #include "i18n/locale_settings.h"
@@ -37,6 +38,7 @@
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <optional>
 
 bool EventListScreen::defaultConfirmDelete(QWidget* parent, const QString& title) {
     return confirmAction(parent, t().deleteEvent(), t().confirmDeleteEvent(title), t().cancel(),
@@ -270,20 +272,49 @@ void EventListScreen::_buildContent() {
     _content->setCurrentWidget(_scroll);
     if (_builtOnce && shown == _shownList && _shownCompleted == _showCompleted)
         return;
+    // Cards show their event as it was when they were made: the cards of events that changed or
+    // went are made again, the others stay with their height, their place and the focus. A new
+    // palette, language or filter makes them all again.
+    QSet<QString> stale;
+    if (_builtOnce && _shownCompleted == _showCompleted) {
+        stale = KeyedDiff::stale(_shownList, shown);
+    } else {
+        for (auto it = _rows.cbegin(); it != _rows.cend(); ++it)
+            stale.insert(it.key());
+    }
     _builtOnce = true;
     _shownList = shown;
     _shownCompleted = _showCompleted;
-    // Cards show their event as it was when they were made: all of them are made again.
-    const bool hadFocus = _listHost->isAncestorOf(focusWidget());
-    for (EntranceHost* host : std::as_const(_rows)) {
+    QWidget* focus = focusWidget();
+    std::optional<QString> focusedId;
+    EntranceHost* focusedHost = nullptr;
+    const auto drop = [](EntranceHost* host) {
         host->hide();
         host->deleteLater();
+    };
+    for (const QString& id : std::as_const(stale)) {
+        _heights.remove(id);
+        EntranceHost* host = _rows.take(id);
+        if (!host)
+            continue;
+        // The focused card goes once its new card has the focus: hidden first, it would hand the
+        // focus on and scroll the list to wherever that goes.
+        if (host->isAncestorOf(focus)) {
+            focusedId = id;
+            focusedHost = host;
+            continue;
+        }
+        drop(host);
     }
-    _rows.clear();
-    _heights.clear();
+    _tabOrderStale = true;
     layoutRows();
-    if (hadFocus)
-        _scroll->setFocus();
+    if (focusedId) {
+        if (EntranceHost* again = _rows.value(*focusedId))
+            again->child()->setFocus();
+        else
+            _scroll->setFocus();
+        drop(focusedHost);
+    }
 }
 
 namespace {
@@ -410,10 +441,11 @@ void EventListScreen::layoutRows() {
         if (!measuredNew)
             break;
     }
-    // Tab goes from the list through its cards in order; set again only when a card was built
-    // (most passes, each step of a scroll, build none).
-    if (!built)
+    // Tab goes from the list through its cards in order; set again only when a card was built or
+    // the list changed (most passes, each step of a scroll, do neither).
+    if (!built && !_tabOrderStale)
         return;
+    _tabOrderStale = false;
     QList<QWidget*> shownCards;
     for (EventCard* card : cards())
         shownCards << card;

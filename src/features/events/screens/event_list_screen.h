@@ -84,6 +84,8 @@ private:
     QSet<QString> _animated;
     QList<EventModel> _shownList;
     bool _builtOnce = false;
+    // The list changed since the Tab order was last set.
+    bool _tabOrderStale = false;
     bool _shownCompleted = false;
 
     QWidget* _filterBar;

@@ -8,9 +8,11 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcorotask.h>
 
+template <typename Item> class KeyedRows;
 class AddGoalRow;
 class EditorGoalTile;
 class GoalBooksNotifier;
@@ -61,7 +63,7 @@ public:
     QLineEdit* titleField() const { return _titleCtrl; }
     QLineEdit* addGoalField() const { return _addGoalCtrl; }
     AddGoalRow* addGoalRow() const { return _addRow; }
-    QList<EditorGoalTile*> goalTiles() const { return _tiles; }
+    QList<EditorGoalTile*> goalTiles() const;
     EditorGoalTile* tileFor(const QString& goalId) const;
     QPushButton* saveButton() const { return _saveButton; }
     QPushButton* deleteButton() const { return _trash; }
@@ -73,6 +75,17 @@ protected:
     QCoro::Task<std::optional<EditorFields::Values>> storedValues() override;
 
 private:
+    // What a goal's tile shows; a tile is made again only when this changed.
+    struct GoalRow {
+        QString id;
+        GoalModel goal;
+        bool editing = false;
+        QColor text;
+        QColor background;
+        bool operator==(const GoalRow&) const = default;
+    };
+
+    EditorGoalTile* makeTile(const GoalRow& row);
     QCoro::Task<> _loadGoalBook();
     void buildForm();
     void rebuildGoals();
@@ -107,8 +120,7 @@ private:
     QScrollArea* _goalScroll = nullptr;
     QVBoxLayout* _list = nullptr;
     AddGoalRow* _addRow = nullptr;
-    QList<EditorGoalTile*> _tiles;
-    QList<QString> _tileIds;
+    std::unique_ptr<KeyedRows<GoalRow>> _rows;
     QWidget* _icons = nullptr;
     QPushButton* _trash = nullptr;
     QPushButton* _plus = nullptr;

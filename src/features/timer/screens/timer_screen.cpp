@@ -95,9 +95,11 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
     _tick->setInterval(DelayScale::seconds(1));
     connect(_tick, &QTimer::timeout, this, [this] { _timer->tick(_workspaceId); });
     connect(_data, &HolderBase::changed, this, &TimerScreen::refresh);
-    StoreChanges::follow(
-        registry.read(databaseProvider), tableBit(TableId::TimerStateTable) | tableBit(TableId::TimerHistory),
-        this, [this] { spawn(_timer->loadState(_workspaceId), QStringLiteral("TimerScreen.sync")); });
+    // The running timer is this device's own and lives in its holder; today's runs and their total
+    // come from the stored runs, wherever they were made.
+    StoreChanges::follow(registry.read(databaseProvider), tableBit(TableId::TimerHistory), this, [this] {
+        spawn(_timer->reloadHistory(_workspaceId), QStringLiteral("TimerScreen.runsChanged"));
+    });
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &TimerScreen::refresh);
     refresh();
 }

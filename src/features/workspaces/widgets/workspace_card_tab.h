@@ -21,8 +21,9 @@ class Registry;
 // grid, a centred message when no workspace is selected or the list is empty, and two icons
 // floating at the bottom, delete (while a record is selected) and add. A tap on a card selects
 // it (a second tap clears the selection), a double tap opens it. The list loads when the
-// workspace changes and again whenever its records change in the store; colours follow the
-// palette.
+// workspace changes and again whenever one of the tab's tables takes a commit (here or by a
+// pull); the grid matches each new list to its cards by id, so a reload keeps the scroll, the
+// focused card and every card whose record stayed. Colours follow the palette.
 //
 // A tab passes its parts in `Setup`, implements the hooks and calls `start()` as the last step
 // of its constructor.
@@ -64,8 +65,8 @@ protected:
         QString name;
         // The holder whose changes re-read the list.
         HolderBase* records = nullptr;
-        // The tables whose records the tab shows: the list loads again whenever a write to one
-        // of them commits (a pull, another screen).
+        // Every table the tab's cards and figures are made of: the list loads again whenever a
+        // write to one of them commits (a pull, another screen).
         TableMask tables = 0;
         Selection* selection = nullptr;
         // The routes that open one record (workspace id, record id) and start one (workspace id).
@@ -98,7 +99,7 @@ protected:
     void openRecord(const QString& id);
     void addRecord();
 
-    // Loads the workspace's records into their holder.
+    // Loads the workspace's records into their holder (and the figures the cards show).
     virtual QCoro::Task<> load(QString workspaceId) = 0;
     // Reads the workspace's records from their holder; answers their ids in the order shown.
     virtual QStringList readList(const QString& workspaceId) = 0;
