@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <coroutine>
 #include <memory>
@@ -39,4 +40,32 @@ private:
     std::unique_ptr<QObject> _context = std::make_unique<QObject>();
     int _result = QDialog::Rejected;
     bool _resumed = false;
+};
+
+// A dialog asked without a loop of its own: opened (modal to its window) when made, its answer
+// awaited, and deleted once the coroutine that asked is done with it. A dialog parented to a
+// view goes with the view: its answer is then "rejected" and dialog() is null, so that the
+// coroutine reads nothing of either.
+//
+//     AskedDialog asked(dialog);
+//     if (co_await asked.answer() != QDialog::Accepted || !asked.dialog())
+//         co_return std::nullopt;
+class AskedDialog {
+public:
+    explicit AskedDialog(QDialog* dialog)
+        : _dialog(dialog) {
+        dialog->open();
+    }
+    ~AskedDialog() {
+        if (_dialog)
+            _dialog->deleteLater();
+    }
+    AskedDialog(const AskedDialog&) = delete;
+    AskedDialog& operator=(const AskedDialog&) = delete;
+
+    DialogAnswer answer() const { return DialogAnswer(_dialog.data()); }
+    QDialog* dialog() const { return _dialog; }
+
+private:
+    QPointer<QDialog> _dialog;
 };

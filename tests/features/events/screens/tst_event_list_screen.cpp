@@ -6,6 +6,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/app_keyboard.h"
 #include "shared/widgets/plain_text_label.h"
+#include "support/answered.h"
 #include "support/ui/chip_actions.h"
 
 #include <QAccessible>
@@ -25,7 +26,7 @@ struct ListFixture : EventViewFixture {
         screen->setNavigate([this](const QString& location) { pushed << location; });
         screen->setDeleteConfirmation([this](QWidget*, const QString& title) {
             asked << title;
-            return answer;
+            return answered(answer);
         });
         layout->addWidget(screen);
         window.show();

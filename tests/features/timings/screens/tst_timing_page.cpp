@@ -10,6 +10,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/entry_animation.h"
+#include "support/answered.h"
 #include "support/settle.h"
 #include "support/ui/screenshot_looks.h"
 #include "timing_view_fixture.h"
@@ -226,7 +227,7 @@ private Q_SLOTS:
         f.page->setDatePicker([&](QWidget*, const QDate&, const DateRange& range, bool typing) {
             asked = range;
             Q_UNUSED(typing)
-            return std::optional<QDate>(QDate(2031, 5, 2));
+            return answered(std::optional<QDate>(QDate(2031, 5, 2)));
         });
         f.page->openDatePicker();
         QCOMPARE(f.page->dayKey(), QStringLiteral("2031-05-02"));
@@ -497,7 +498,7 @@ private Q_SLOTS:
         bool answer = false;
         f.page->setDeleteConfirmation([&](QWidget*, const QString& heading, const QString& message) {
             asked << heading << message;
-            return answer;
+            return answered(answer);
         });
         QTest::mouseClick(f.page->deleteButton(), Qt::LeftButton);
         QCOMPARE(asked, (QStringList{QStringLiteral("Delete Timing"),

@@ -1,0 +1,196 @@
+#include "core/database/database_provider.h"
+#include "core/router/route_location.h"
+#include "core/router/route_table.h"
+#include "core/router/ui/root_navigator.h"
+#include "features/alarms/providers/alarm_provider.h"
+#include "features/alarms/screens/alarm_add_edit_page.h"
+#include "features/workspaces/providers/workspace_providers.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+#include "shared/widgets/global_title_bar.h"
+#include "support/settle.h"
+#include "support/test_main.h"
+#include "support/ui/app_fixture.h"
+
+#include <QAccessible>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+namespace {
+QString firstWorkspace(AppFixture& f) {
+    auto* workspaces = f.registry.read(workspaceListProvider);
+    (void)QTest::qWaitFor([workspaces] { return !workspaces->state().isEmpty(); }, 5000);
+    return workspaces->state().isEmpty() ? QString() : workspaces->state().first().id;
+}
+
+// Opens `location` over the workspace, as the user reaches an editor, and waits for it on top,
+// read and shown.
+template <typename Page> Page* openOnTop(AppFixture& f, const QString& location) {
+    f.navigator()->go(RoutePaths::workspace(firstWorkspace(f)), RootNavigator::Leave::Now);
+    f.navigator()->push(location);
+    Page* page = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            page = qobject_cast<Page*>(f.navigator()->currentPage());
+            return page && page->isVisible() && !page->isLoading();
+        },
+        5000);
+    return page;
+}
+
+// The dialog or the menu open over the window, if any.
+QWidget* shownOver() {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup;
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal->isVisible() ? modal : nullptr;
+}
+
+// Runs `call` and answers whether it was held: whether something inside it ran an event loop of
+// its own, the only way a timer fires before the call returns. What was open then is closed
+// from within, so that the call ends.
+bool heldBy(const std::function<void()>& call) {
+    bool inside = true;
+    bool held = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (!inside)
+            return;
+        held = true;
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    watch.start();
+    call();
+    inside = false;
+    return held;
+}
+
+// A screen reader's press, as AT-SPI's "Press" makes it.
+void readerPress(QWidget* control) {
+    QAccessible::queryAccessibleInterface(control)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+}
+
+QPushButton* choiceOf(QWidget* question, const QString& text) {
+    for (QPushButton* button : question->findChildren<QPushButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// The control a screen reader presses to leave an editor: the editor's back arrow, the title
+// bar's Close, or an entry of the main rail.
+QWidget* wayOut(AppFixture& f, QWidget* editor, const QString& which) {
+    if (which == QLatin1String("back"))
+        return editor->findChild<QAbstractButton*>(QStringLiteral("backButton"));
+    if (which == QLatin1String("close")) {
+        for (TitleBarWindowButton* button : f.app->findChildren<TitleBarWindowButton*>()) {
+            if (button->toolTip() == t().tooltipClose() && button->isVisible())
+                return button;
+        }
+        return nullptr;
+    }
+    return f.app->findChild<QWidget*>(which);
+}
+} // namespace
+
+class NoNestedLoopsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        // The title bar's Close closes the only window: the test goes on.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    // An editor saved (by a screen reader's press of its Save) while its time dialog is open
+    // leaves, and the dialog goes with it.
+    void anEditorSavedUnderItsTimeDialogTakesTheDialogAlong() {
+        AppFixture f(true);
+        const QString ws = firstWorkspace(f);
+        const QString id = TestSupport::run(
+            f.registry.read(alarmsProvider)
+                ->addAlarm(ws, QStringLiteral("Wake"), QStringLiteral("07:00"), {1}, false, false));
+        auto* editor = openOnTop<AlarmAddEditPage>(f, routeLocation(RouteId::AlarmEdit, {ws, id}));
+        QVERIFY(editor);
+        const QPointer<AlarmAddEditPage> page(editor);
+        // The reader presses Save once the dialog shows, wherever the events run then.
+        QPointer<QDialog> dialog;
+        QTimer reader;
+        reader.setInterval(10);
+        connect(&reader, &QTimer::timeout, &reader, [&] {
+            auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!shown || !shown->isVisible() || !page)
+                return;
+            reader.stop();
+            dialog = shown;
+            readerPress(page->saveButton());
+        });
+        reader.start();
+        QTest::mouseClick(editor->timeButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog || !page);
+        QTRY_VERIFY(!page);
+        QVERIFY(!dialog);
+        QVERIFY(!shownOver());
+        QCOMPARE(f.navigator()->location(), RoutePaths::workspace(ws));
+    }
+
+    // A screen reader's press of a control that leads to "Discard changes?" returns at once,
+    // with the question open, so the reader can read it; the question answers as it always did.
+    void aReaderPressReturnsWhileItsQuestionShows_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("editor's back") << QStringLiteral("back");
+        QTest::newRow("title bar's close") << QStringLiteral("close");
+        QTest::newRow("rail's settings") << QStringLiteral("railSettings");
+        QTest::newRow("rail's workspaces") << QStringLiteral("railWorkspaces");
+    }
+    void aReaderPressReturnsWhileItsQuestionShows() {
+        QFETCH(QString, control);
+        AppFixture f(true);
+        const QString ws = firstWorkspace(f);
+        auto* editor = openOnTop<AlarmAddEditPage>(f, routeLocation(RouteId::AlarmAdd, {ws}));
+        QVERIFY(editor);
+        const QPointer<AlarmAddEditPage> page(editor);
+        QTest::keyClicks(editor->titleField(), QStringLiteral("Typed"));
+        QWidget* way = wayOut(f, editor, control);
+        QVERIFY(way);
+        const QString where = f.navigator()->location();
+
+        QVERIFY2(!heldBy([way] { readerPress(way); }), "the reader's call waited for the question");
+        QWidget* question = shownOver();
+        QVERIFY(question);
+        QCOMPARE(question->windowTitle(), t().discardChanges());
+        // Kept: the editor stays with its text.
+        QTest::mouseClick(choiceOf(question, t().keepEditing()), Qt::LeftButton);
+        QTRY_VERIFY(!shownOver());
+        TestSupport::settle(*f.registry.read(databaseProvider));
+        QCOMPARE(f.navigator()->currentPage(), static_cast<QWidget*>(editor));
+        QCOMPARE(f.navigator()->location(), where);
+        QCOMPARE(editor->titleField()->text(), QStringLiteral("Typed"));
+        QVERIFY(f.app->isVisible());
+
+        // Discarded: the move goes on.
+        QVERIFY2(!heldBy([way] { readerPress(way); }), "the reader's call waited for the question");
+        question = shownOver();
+        QVERIFY(question);
+        QTest::mouseClick(choiceOf(question, t().discard()), Qt::LeftButton);
+        if (control == QLatin1String("close")) {
+            QTRY_VERIFY(!f.app->isVisible());
+        } else {
+            QTRY_VERIFY(!page);
+            QVERIFY(f.navigator()->location() != where);
+        }
+    }
+};
+
+TOLVANE_TEST_MAIN(NoNestedLoopsTest)
+#include "tst_no_nested_loops.moc"
