@@ -4,7 +4,16 @@
 #include "core/router/ui/root_navigator.h"
 #include "features/alarms/providers/alarm_provider.h"
 #include "features/alarms/screens/alarm_add_edit_page.h"
+#include "features/events/providers/event_provider.h"
+#include "features/events/screens/event_add_edit_page.h"
+#include "features/events/screens/event_list_screen.h"
+#include "features/events/widgets/event_card.h"
+#include "features/notes/screens/note_add_edit_page.h"
+#include "features/notes/widgets/quill_toolbar.h"
+#include "features/notes/widgets/toolbar/font_size_button.h"
+#include "features/timings/screens/timing_page.h"
 #include "features/workspaces/providers/workspace_providers.h"
+#include "features/workspaces/screens/workspace_tab_views.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/global_title_bar.h"
@@ -15,6 +24,7 @@
 #include <QAccessible>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -85,6 +95,108 @@ QPushButton* choiceOf(QWidget* question, const QString& text) {
             return button;
     }
     return nullptr;
+}
+
+// Shows a tab of the first workspace and waits for its screen.
+template <typename Screen> Screen* openTab(AppFixture& f, WorkspaceTab tab) {
+    f.registry.read(selectedWorkspaceTabProvider)->set(int(tab));
+    f.navigator()->go(RoutePaths::workspace(firstWorkspace(f)), RootNavigator::Leave::Now);
+    Screen* screen = nullptr;
+    (void)QTest::qWaitFor([&] { return (screen = f.app->findChild<Screen*>()) && screen->isVisible(); },
+                          5000);
+    return screen;
+}
+
+// What a page opens over itself: the page, made ready and given back in `page`, and the press
+// that opens it, as the user opens it.
+using Opener = std::function<std::function<void()>(AppFixture& f, QPointer<QWidget>& page)>;
+
+template <typename Editor> Editor* editorFor(AppFixture& f, RouteId route, QPointer<QWidget>& page) {
+    auto* editor = openOnTop<Editor>(f, routeLocation(route, {firstWorkspace(f)}));
+    page = editor;
+    return editor;
+}
+
+const QMap<QString, Opener>& openers() {
+    static const QMap<QString, Opener> all{
+        {QStringLiteral("discard question"),
+         [](AppFixture& f, QPointer<QWidget>& page) -> std::function<void()> {
+             auto* editor = editorFor<AlarmAddEditPage>(f, RouteId::AlarmAdd, page);
+             if (!editor)
+                 return {};
+             QTest::keyClicks(editor->titleField(), QStringLiteral("Typed"));
+             // The rail's move waits on the question.
+             QWidget* rail = f.app->findChild<QWidget*>(QStringLiteral("railAnalytics"));
+             return [rail] { readerPress(rail); };
+         }},
+        {QStringLiteral("alarm time"),
+         [](AppFixture& f, QPointer<QWidget>& page) -> std::function<void()> {
+             auto* editor = editorFor<AlarmAddEditPage>(f, RouteId::AlarmAdd, page);
+             if (!editor)
+                 return {};
+             return [editor] { QTest::mouseClick(editor->timeButton(), Qt::LeftButton); };
+         }},
+        {QStringLiteral("event date"),
+         [](AppFixture& f, QPointer<QWidget>& page) -> std::function<void()> {
+             auto* editor = editorFor<EventAddEditPage>(f, RouteId::EventAdd, page);
+             if (!editor)
+                 return {};
+             return [editor] { QTest::mouseClick(editor->dateButton(), Qt::LeftButton); };
+         }},
+        {QStringLiteral("timing date"),
+         [](AppFixture& f, QPointer<QWidget>& page) -> std::function<void()> {
+             auto* timings = openTab<TimingPage>(f, WorkspaceTab::Timings);
+             page = timings;
+             if (!timings)
+                 return {};
+             return [timings] { QTest::mouseClick(timings->datePill(), Qt::LeftButton); };
+         }},
+        {QStringLiteral("note link"),
+         [](AppFixture& f, QPointer<QWidget>& page) -> std::function<void()> {
+             auto* editor = editorFor<NoteAddEditPage>(f, RouteId::NoteAdd, page);
+             if (!editor || !editor->toolbar())
+                 return {};
+             return [editor] { editor->toolbar()->_showLinkDialog(); };
+         }},
+        {QStringLiteral("note font size"),
+         [](AppFixture& f, QPointer<QWidget>& page) -> std::function<void()> {
+             auto* editor = editorFor<NoteAddEditPage>(f, RouteId::NoteAdd, page);
+             if (!editor || !editor->toolbar())
+                 return {};
+             return [editor] { readerPress(editor->toolbar()->fontSize()); };
+         }},
+        {QStringLiteral("note template"),
+         [](AppFixture& f, QPointer<QWidget>& page) -> std::function<void()> {
+             auto* editor = editorFor<NoteAddEditPage>(f, RouteId::NoteAdd, page);
+             if (!editor)
+                 return {};
+             return [editor] { editor->onMenuSelected(QStringLiteral("template")); };
+         }},
+        {QStringLiteral("event menu"),
+         [](AppFixture& f, QPointer<QWidget>& page) -> std::function<void()> {
+             TestSupport::run(f.registry.read(eventsProvider)
+                                  ->addEvent(NewEvent{firstWorkspace(f),
+                                                      QStringLiteral("Standup"),
+                                                      {},
+                                                      QDateTime::currentDateTime().addDays(1)}));
+             auto* events = openTab<EventListScreen>(f, WorkspaceTab::Events);
+             page = events;
+             if (!events || !QTest::qWaitFor([events] { return !events->cards().isEmpty(); }, 5000))
+                 return {};
+             QWidget* menu = events->cards().first()->menuButton();
+             return [menu] { QTest::mouseClick(menu, Qt::LeftButton); };
+         }},
+    };
+    return all;
+}
+
+// Whether `widget` (a window of its own too) belongs to `page`.
+bool belongsTo(const QWidget* widget, const QWidget* page) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w == page)
+            return true;
+    }
+    return false;
 }
 
 // The control a screen reader presses to leave an editor: the editor's back arrow, the title
@@ -189,6 +301,89 @@ private Q_SLOTS:
             QTRY_VERIFY(!page);
             QVERIFY(f.navigator()->location() != where);
         }
+    }
+
+    // A page that goes (a move that asks nothing: a sign-out, an alarm, a notification) while a
+    // question, a picker or a menu of its own is open takes it along, and what waited on it ends
+    // without touching the page: nothing it would have done happens later.
+    void aPageThatGoesTakesWhatItOpenedAlong_data() {
+        QTest::addColumn<QString>("open");
+        for (const QString& name : openers().keys())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void aPageThatGoesTakesWhatItOpenedAlong() {
+        QFETCH(QString, open);
+        AppFixture f(true);
+        QPointer<QWidget> page;
+        const std::function<void()> press = openers().value(open)(f, page);
+        QVERIFY(page && press);
+        QVERIFY2(!heldBy(press), "the press waited for what it opened");
+        const QPointer<QWidget> shown = shownOver();
+        QVERIFY(shown);
+        QVERIFY(belongsTo(shown, page));
+        f.navigator()->go(RoutePaths::settings, RootNavigator::Leave::Now);
+        QTRY_VERIFY(!page);
+        QVERIFY(!shown);
+        TestSupport::settle(*f.registry.read(databaseProvider));
+        QCOMPARE(f.navigator()->location(), RoutePaths::settings);
+        QVERIFY(!shownOver());
+    }
+
+    // While an editor's question is open, every other way out (Back again, Escape, the rail, the
+    // window's close, by keys or a screen reader) leaves the one question open and goes nowhere;
+    // its answer then moves the way it was asked for.
+    void aSecondWayOutStacksNoSecondQuestion() {
+        AppFixture f(true);
+        const QString ws = firstWorkspace(f);
+        auto* editor = openOnTop<AlarmAddEditPage>(f, routeLocation(RouteId::AlarmAdd, {ws}));
+        QVERIFY(editor);
+        const QPointer<AlarmAddEditPage> page(editor);
+        QTest::keyClicks(editor->titleField(), QStringLiteral("Typed"));
+        const QString where = f.navigator()->location();
+        readerPress(wayOut(f, editor, QStringLiteral("back")));
+        const QPointer<QWidget> question = shownOver();
+        QVERIFY(question);
+        for (const QString& way : {QStringLiteral("back"), QStringLiteral("railSettings"),
+                                   QStringLiteral("railWorkspaces"), QStringLiteral("close")})
+            readerPress(wayOut(f, editor, way));
+        f.navigator()->goBack();
+        f.navigator()->go(RoutePaths::community);
+        TestSupport::settle(*f.registry.read(databaseProvider));
+        int questions = 0;
+        for (QDialog* dialog : f.app->findChildren<QDialog*>())
+            questions += dialog->isVisible() ? 1 : 0;
+        QCOMPARE(questions, 1);
+        QCOMPARE(shownOver(), question.data());
+        QCOMPARE(f.navigator()->location(), where);
+        QVERIFY(f.app->isVisible());
+        // Discarded: the editor's own way back, the one asked for.
+        QTest::mouseClick(choiceOf(question, t().discard()), Qt::LeftButton);
+        QTRY_VERIFY(!page);
+        QCOMPARE(f.navigator()->location(), RoutePaths::workspace(ws));
+        QVERIFY(f.app->isVisible());
+    }
+
+    // A move that must happen without a word (the program ends) closes the question an editor
+    // has open, unanswered, and the editor asks nothing from then on, its window's close
+    // included.
+    void aLeaveUnaskedClosesTheQuestionAndAsksNothing() {
+        AppFixture f(true);
+        auto* editor = openOnTop<AlarmAddEditPage>(f, routeLocation(RouteId::AlarmAdd, {firstWorkspace(f)}));
+        QVERIFY(editor);
+        QTest::keyClicks(editor->titleField(), QStringLiteral("Typed"));
+        const QString where = f.navigator()->location();
+        readerPress(wayOut(f, editor, QStringLiteral("railSettings")));
+        const QPointer<QWidget> question = shownOver();
+        QVERIFY(question);
+        f.navigator()->leaveUnasked();
+        QVERIFY(!question || !question->isVisible());
+        TestSupport::settle(*f.registry.read(databaseProvider));
+        // The move the question was asked for does not happen.
+        QCOMPARE(f.navigator()->location(), where);
+        QCOMPARE(editor->titleField()->text(), QStringLiteral("Typed"));
+        QVERIFY(TestSupport::run(f.navigator()->mayLeavePages()));
+        QVERIFY(f.app->close());
+        QVERIFY(!shownOver());
     }
 };
 

@@ -119,7 +119,8 @@ private Q_SLOTS:
 
         // Opened by the screen reader, not by a key.
         QTest::mouseClick(&f.window, Qt::LeftButton, {}, QPoint(1, 1));
-        // The menu runs until chosen from: it is read, and its marked entry chosen, from within.
+        // The menu opens once the reader's call has returned: it is read, and its marked entry
+        // chosen, as it shows.
         QString marked = QStringLiteral("(no menu)");
         QTimer watch;
         watch.setInterval(20);

@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 
 using namespace TimingRules;
 
@@ -549,22 +548,20 @@ private Q_SLOTS:
             f.registry.read(selectedTimingIdProvider)->set(QStringLiteral("3"));
             QTRY_VERIFY(f.page->deleteButton()->isVisible());
             for (const bool confirm : {false, true}) {
-                bool answered = false;
-                QTimer::singleShot(300, [&, confirm] {
-                    QWidget* dialog = QApplication::activeModalWidget();
-                    if (!dialog)
-                        return;
-                    if (!confirm)
-                        saveScreenshot(dialog, shot.name + QStringLiteral("_delete"));
-                    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-                        if ((button->text() == t().delete_()) == confirm) {
-                            button->click();
-                            answered = true;
-                            return;
-                        }
-                    }
-                });
+                // The question is open when the click returns.
                 QTest::mouseClick(f.page->deleteButton(), Qt::LeftButton);
+                QWidget* dialog = QApplication::activeModalWidget();
+                QVERIFY(dialog);
+                QTest::qWait(300);
+                if (!confirm)
+                    saveScreenshot(dialog, shot.name + QStringLiteral("_delete"));
+                bool answered = false;
+                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                    if (!answered && (button->text() == t().delete_()) == confirm) {
+                        button->click();
+                        answered = true;
+                    }
+                }
                 QVERIFY(answered);
                 TestSupport::settle(*f.db());
                 QCOMPARE(f.stored(QStringLiteral("3")).has_value(), !confirm);
