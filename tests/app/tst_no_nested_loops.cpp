@@ -52,6 +52,14 @@ template <typename Page> Page* openOnTop(AppFixture& f, const QString& location)
     return page;
 }
 
+// A new alarm's editor with "Typed" in its title: it asks before it goes.
+AlarmAddEditPage* typedEditor(AppFixture& f) {
+    auto* editor = openOnTop<AlarmAddEditPage>(f, routeLocation(RouteId::AlarmAdd, {firstWorkspace(f)}));
+    if (editor)
+        QTest::keyClicks(editor->titleField(), QStringLiteral("Typed"));
+    return editor;
+}
+
 // The dialog or the menu open over the window, if any.
 QWidget* shownOver() {
     if (QWidget* popup = QApplication::activePopupWidget())
@@ -111,38 +119,49 @@ template <typename Screen> Screen* openTab(AppFixture& f, WorkspaceTab tab) {
 // that opens it, as the user opens it.
 using Opener = std::function<std::function<void()>(AppFixture& f, QPointer<QWidget>& page)>;
 
-template <typename Editor> Editor* editorFor(AppFixture& f, RouteId route, QPointer<QWidget>& page) {
-    auto* editor = openOnTop<Editor>(f, routeLocation(route, {firstWorkspace(f)}));
-    page = editor;
-    return editor;
+// An editor of `route` opened, and `press` done on it.
+template <typename Editor> Opener onEditor(RouteId route, std::function<void(Editor*)> press) {
+    return [route, press](AppFixture& f, QPointer<QWidget>& page) -> std::function<void()> {
+        auto* editor = openOnTop<Editor>(f, routeLocation(route, {firstWorkspace(f)}));
+        page = editor;
+        if (!editor)
+            return {};
+        return [editor, press] { press(editor); };
+    };
 }
 
 const QMap<QString, Opener>& openers() {
     static const QMap<QString, Opener> all{
         {QStringLiteral("discard question"),
          [](AppFixture& f, QPointer<QWidget>& page) -> std::function<void()> {
-             auto* editor = editorFor<AlarmAddEditPage>(f, RouteId::AlarmAdd, page);
-             if (!editor)
+             page = typedEditor(f);
+             if (!page)
                  return {};
-             QTest::keyClicks(editor->titleField(), QStringLiteral("Typed"));
              // The rail's move waits on the question.
              QWidget* rail = f.app->findChild<QWidget*>(QStringLiteral("railAnalytics"));
              return [rail] { readerPress(rail); };
          }},
-        {QStringLiteral("alarm time"),
-         [](AppFixture& f, QPointer<QWidget>& page) -> std::function<void()> {
-             auto* editor = editorFor<AlarmAddEditPage>(f, RouteId::AlarmAdd, page);
-             if (!editor)
-                 return {};
-             return [editor] { QTest::mouseClick(editor->timeButton(), Qt::LeftButton); };
-         }},
-        {QStringLiteral("event date"),
-         [](AppFixture& f, QPointer<QWidget>& page) -> std::function<void()> {
-             auto* editor = editorFor<EventAddEditPage>(f, RouteId::EventAdd, page);
-             if (!editor)
-                 return {};
-             return [editor] { QTest::mouseClick(editor->dateButton(), Qt::LeftButton); };
-         }},
+        {QStringLiteral("alarm time"), onEditor<AlarmAddEditPage>(RouteId::AlarmAdd,
+                                                                  [](AlarmAddEditPage* editor) {
+                                                                      QTest::mouseClick(editor->timeButton(),
+                                                                                        Qt::LeftButton);
+                                                                  })},
+        {QStringLiteral("event date"), onEditor<EventAddEditPage>(RouteId::EventAdd,
+                                                                  [](EventAddEditPage* editor) {
+                                                                      QTest::mouseClick(editor->dateButton(),
+                                                                                        Qt::LeftButton);
+                                                                  })},
+        {QStringLiteral("note link"),
+         onEditor<NoteAddEditPage>(RouteId::NoteAdd,
+                                   [](NoteAddEditPage* editor) { editor->toolbar()->_showLinkDialog(); })},
+        {QStringLiteral("note font size"),
+         onEditor<NoteAddEditPage>(
+             RouteId::NoteAdd, [](NoteAddEditPage* editor) { readerPress(editor->toolbar()->fontSize()); })},
+        {QStringLiteral("note template"), onEditor<NoteAddEditPage>(RouteId::NoteAdd,
+                                                                    [](NoteAddEditPage* editor) {
+                                                                        editor->onMenuSelected(
+                                                                            QStringLiteral("template"));
+                                                                    })},
         {QStringLiteral("timing date"),
          [](AppFixture& f, QPointer<QWidget>& page) -> std::function<void()> {
              auto* timings = openTab<TimingPage>(f, WorkspaceTab::Timings);
@@ -150,27 +169,6 @@ const QMap<QString, Opener>& openers() {
              if (!timings)
                  return {};
              return [timings] { QTest::mouseClick(timings->datePill(), Qt::LeftButton); };
-         }},
-        {QStringLiteral("note link"),
-         [](AppFixture& f, QPointer<QWidget>& page) -> std::function<void()> {
-             auto* editor = editorFor<NoteAddEditPage>(f, RouteId::NoteAdd, page);
-             if (!editor || !editor->toolbar())
-                 return {};
-             return [editor] { editor->toolbar()->_showLinkDialog(); };
-         }},
-        {QStringLiteral("note font size"),
-         [](AppFixture& f, QPointer<QWidget>& page) -> std::function<void()> {
-             auto* editor = editorFor<NoteAddEditPage>(f, RouteId::NoteAdd, page);
-             if (!editor || !editor->toolbar())
-                 return {};
-             return [editor] { readerPress(editor->toolbar()->fontSize()); };
-         }},
-        {QStringLiteral("note template"),
-         [](AppFixture& f, QPointer<QWidget>& page) -> std::function<void()> {
-             auto* editor = editorFor<NoteAddEditPage>(f, RouteId::NoteAdd, page);
-             if (!editor)
-                 return {};
-             return [editor] { editor->onMenuSelected(QStringLiteral("template")); };
          }},
         {QStringLiteral("event menu"),
          [](AppFixture& f, QPointer<QWidget>& page) -> std::function<void()> {
@@ -269,10 +267,9 @@ private Q_SLOTS:
         QFETCH(QString, control);
         AppFixture f(true);
         const QString ws = firstWorkspace(f);
-        auto* editor = openOnTop<AlarmAddEditPage>(f, routeLocation(RouteId::AlarmAdd, {ws}));
+        auto* editor = typedEditor(f);
         QVERIFY(editor);
         const QPointer<AlarmAddEditPage> page(editor);
-        QTest::keyClicks(editor->titleField(), QStringLiteral("Typed"));
         QWidget* way = wayOut(f, editor, control);
         QVERIFY(way);
         const QString where = f.navigator()->location();
@@ -335,19 +332,21 @@ private Q_SLOTS:
     void aSecondWayOutStacksNoSecondQuestion() {
         AppFixture f(true);
         const QString ws = firstWorkspace(f);
-        auto* editor = openOnTop<AlarmAddEditPage>(f, routeLocation(RouteId::AlarmAdd, {ws}));
+        auto* editor = typedEditor(f);
         QVERIFY(editor);
         const QPointer<AlarmAddEditPage> page(editor);
-        QTest::keyClicks(editor->titleField(), QStringLiteral("Typed"));
         const QString where = f.navigator()->location();
-        readerPress(wayOut(f, editor, QStringLiteral("back")));
+        QWidget* back = wayOut(f, editor, QStringLiteral("back"));
+        QVERIFY2(!heldBy([back] { readerPress(back); }), "the reader's call waited for the question");
         const QPointer<QWidget> question = shownOver();
         QVERIFY(question);
         for (const QString& way : {QStringLiteral("back"), QStringLiteral("railSettings"),
-                                   QStringLiteral("railWorkspaces"), QStringLiteral("close")})
-            readerPress(wayOut(f, editor, way));
-        f.navigator()->goBack();
-        f.navigator()->go(RoutePaths::community);
+                                   QStringLiteral("railWorkspaces"), QStringLiteral("close")}) {
+            QWidget* control = wayOut(f, editor, way);
+            QVERIFY2(!heldBy([control] { readerPress(control); }), qPrintable(way));
+        }
+        QVERIFY(!heldBy([&f] { f.navigator()->goBack(); }));
+        QVERIFY(!heldBy([&f] { f.navigator()->go(RoutePaths::community); }));
         TestSupport::settle(*f.registry.read(databaseProvider));
         int questions = 0;
         for (QDialog* dialog : f.app->findChildren<QDialog*>())
@@ -368,9 +367,8 @@ private Q_SLOTS:
     // included.
     void aLeaveUnaskedClosesTheQuestionAndAsksNothing() {
         AppFixture f(true);
-        auto* editor = openOnTop<AlarmAddEditPage>(f, routeLocation(RouteId::AlarmAdd, {firstWorkspace(f)}));
+        auto* editor = typedEditor(f);
         QVERIFY(editor);
-        QTest::keyClicks(editor->titleField(), QStringLiteral("Typed"));
         const QString where = f.navigator()->location();
         readerPress(wayOut(f, editor, QStringLiteral("railSettings")));
         const QPointer<QWidget> question = shownOver();

@@ -6,7 +6,10 @@
 #include <QPointer>
 #include <QTimer>
 #include <coroutine>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <qcorotask.h>
 #include <utility>
 
 // The answer of an open dialog. A dialog destroyed before it was answered (the window it sat
@@ -69,3 +72,15 @@ public:
 private:
     QPointer<QDialog> _dialog;
 };
+
+// Opens `dialog` (see AskedDialog) and answers what `read` takes from it once it is accepted;
+// none when it is not, or when it went unanswered with its parent. `read` runs only while the
+// dialog is there.
+template <typename T>
+QCoro::Task<std::optional<T>> valueOnceAccepted(QDialog* dialog, std::function<T()> read) {
+    const AskedDialog asked(dialog);
+    const int result = co_await asked.answer();
+    if (result != QDialog::Accepted || !asked.dialog())
+        co_return std::nullopt;
+    co_return read();
+}

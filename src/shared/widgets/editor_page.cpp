@@ -245,7 +245,9 @@ QCoro::Task<bool> EditorPage::confirmsDiscard() {
         co_return false;
     QPointer<EditorPage> self(this);
     const bool discard = co_await _confirmDiscard(this);
-    co_return self&& discard;
+    if (!self)
+        co_return false;
+    co_return discard;
 }
 
 void EditorPage::navigateBack() {

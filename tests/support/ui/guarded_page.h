@@ -22,7 +22,8 @@ struct GuardedPage : QWidget, LeaveGuard {
         question = dialog;
         const AskedDialog open(dialog);
         const int result = co_await open.answer();
-        co_return self&& result == QDialog::Accepted;
+        const bool agreed = self && result == QDialog::Accepted;
+        co_return agreed;
     }
     void leaveUnasked() override {
         unasked = true;

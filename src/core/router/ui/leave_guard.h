@@ -9,8 +9,8 @@ class LeaveGuard {
 public:
     // True at once when the page holds nothing unkept; else the page asks the user (a question
     // opened, never a loop of its own) and answers once they did. False when the page goes
-    // meanwhile, and at once while the page's question is open already: a second move never
-    // stacks a second question.
+    // meanwhile, and at once while a question (or another dialog) of the page's is open
+    // already: a second move never stacks a second question.
     virtual QCoro::Task<bool> mayLeave() = 0;
     // The page goes without a word (the program ends, keeping the page's work by other means):
     // a question it has open closes unanswered, ending the move it was asked for, and from now

@@ -37,12 +37,11 @@
 
 namespace {
 
-// The time dialog, not yet shown; `edit` is where its time is read.
-QDialog* alarmTimeDialog(QWidget* parent, QTime current, QTimeEdit*& edit) {
+QCoro::Task<std::optional<QTime>> askTime(QWidget* parent, QTime current) {
     auto* dialog = new QDialog(parent);
     dialog->setWindowTitle(t().alarmTime());
     auto* column = new QVBoxLayout(dialog);
-    edit = new QTimeEdit(current, dialog);
+    auto* edit = new QTimeEdit(current, dialog);
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
     edit->setAccessibleName(t().alarmTime());
     column->addWidget(edit);
@@ -51,16 +50,7 @@ QDialog* alarmTimeDialog(QWidget* parent, QTime current, QTimeEdit*& edit) {
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);
     edit->setFocus();
-    return dialog;
-}
-
-QCoro::Task<std::optional<QTime>> askTime(QWidget* parent, QTime current) {
-    QTimeEdit* edit = nullptr;
-    const AskedDialog asked(alarmTimeDialog(parent, current, edit));
-    const int result = co_await asked.answer();
-    if (result != QDialog::Accepted || !asked.dialog())
-        co_return std::nullopt;
-    co_return edit->time();
+    return valueOnceAccepted<QTime>(dialog, [edit] { return edit->time(); });
 }
 
 QString daysText(const QList<int>& days) {

@@ -37,13 +37,12 @@
 #include <QVBoxLayout>
 
 namespace {
-// The date dialog, not yet shown; `calendar` is where its day is read.
-QDialog* eventDayDialog(QWidget* parent, const QDate& initial, const QDate& first, const QDate& last,
-                        QCalendarWidget*& calendar) {
+QCoro::Task<std::optional<QDate>> askForDay(QWidget* parent, const QDate& initial, const QDate& first,
+                                            const QDate& last) {
     auto* dialog = new QDialog(parent);
     dialog->setWindowTitle(t().eventDate());
     auto* column = new QVBoxLayout(dialog);
-    calendar = new QCalendarWidget(dialog);
+    auto* calendar = new QCalendarWidget(dialog);
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(initial);
     calendar->setGridVisible(false);
@@ -55,16 +54,7 @@ QDialog* eventDayDialog(QWidget* parent, const QDate& initial, const QDate& firs
     QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
     column->addWidget(buttons);
     calendar->setFocus();
-    return dialog;
-}
-
-QCoro::Task<std::optional<QDate>> askForDay(QWidget* parent, QDate initial, QDate first, QDate last) {
-    QCalendarWidget* calendar = nullptr;
-    const AskedDialog asked(eventDayDialog(parent, initial, first, last, calendar));
-    const int result = co_await asked.answer();
-    if (result != QDialog::Accepted || !asked.dialog())
-        co_return std::nullopt;
-    co_return calendar->selectedDate();
+    return valueOnceAccepted<QDate>(dialog, [calendar] { return calendar->selectedDate(); });
 }
 
 // The text read as a whole decimal number; none for anything else ("5x", "", "1.5").

@@ -54,8 +54,8 @@ QString readTextFile(const QString& path) {
     return text;
 }
 
-// The template dialog, not yet shown; `list` is where its choice is read.
-QDialog* templateDialog(QWidget* parent, const QStringList& names, QListWidget*& list) {
+// The template dialog: the row chosen, none when cancelled.
+QCoro::Task<std::optional<int>> chooseTemplate(QWidget* parent, const QStringList& names) {
     auto* dialog = new QDialog(parent);
     dialog->setWindowTitle(t().templates());
     auto* column = new QVBoxLayout(dialog);
@@ -64,7 +64,7 @@ QDialog* templateDialog(QWidget* parent, const QStringList& names, QListWidget*&
     bold.setBold(true);
     title->setFont(bold);
     column->addWidget(title);
-    list = new QListWidget(dialog);
+    auto* list = new QListWidget(dialog);
     list->addItems(names);
     list->setCurrentRow(0);
     column->addWidget(list);
@@ -75,16 +75,7 @@ QDialog* templateDialog(QWidget* parent, const QStringList& names, QListWidget*&
     QObject::connect(list, &QListWidget::itemClicked, dialog, &QDialog::accept);
     column->addWidget(buttons);
     list->setFocus();
-    return dialog;
-}
-
-QCoro::Task<std::optional<int>> chooseTemplate(QWidget* parent, QStringList names) {
-    QListWidget* list = nullptr;
-    const AskedDialog asked(templateDialog(parent, names, list));
-    const int result = co_await asked.answer();
-    if (result != QDialog::Accepted || !asked.dialog() || list->currentRow() < 0)
-        co_return std::nullopt;
-    co_return list->currentRow();
+    return valueOnceAccepted<int>(dialog, [list] { return list->currentRow(); });
 }
 } // namespace
 
@@ -160,7 +151,7 @@ QCoro::Task<> NoteDocumentActions::applyTemplate() {
             names << entry.toObject().value(QStringLiteral("name")).toString();
         }
         const std::optional<int> chosen = co_await _chooseTemplate(_page, names);
-        if (!self || !chosen)
+        if (!self || !chosen || *chosen < 0 || *chosen >= templates.size())
             co_return;
         const QJsonValue delta = templates.at(*chosen).toObject().value(QStringLiteral("delta"));
         if (!delta.isArray())

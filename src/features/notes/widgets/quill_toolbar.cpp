@@ -55,8 +55,8 @@ QString QuillToolbar::_colorToHexOpaque(const QColor& color) {
 }
 
 namespace {
-// The link dialog, not yet shown; `field` holds the link it gives.
-QDialog* linkDialog(QWidget* parent, const QString& current, QLineEdit*& field) {
+// The link dialog: the link typed, none when cancelled.
+QCoro::Task<std::optional<QString>> askLink(QWidget* parent, const QString& current) {
     auto* dialog = new QDialog(parent);
     dialog->setWindowTitle(t().tooltipLink());
     auto* column = new QVBoxLayout(dialog);
@@ -66,7 +66,7 @@ QDialog* linkDialog(QWidget* parent, const QString& current, QLineEdit*& field) 
     title->setFont(bold);
     column->addWidget(title);
     auto* label = new QLabel(QStringLiteral("URL"), dialog);
-    field = new QLineEdit(current, dialog);
+    auto* field = new QLineEdit(current, dialog);
     field->setPlaceholderText(QStringLiteral("https://..."));
     field->setInputMethodHints(Qt::ImhUrlCharactersOnly);
     field->setAccessibleName(QStringLiteral("URL"));
@@ -83,7 +83,7 @@ QDialog* linkDialog(QWidget* parent, const QString& current, QLineEdit*& field) 
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);
     field->setFocus();
-    return dialog;
+    return valueOnceAccepted<QString>(dialog, [field] { return field->text(); });
 }
 } // namespace
 
@@ -416,9 +416,8 @@ QCoro::Task<> QuillToolbar::applyLinkOnceAnswered() {
     QPointer<RichTextController> controller(_controller);
     const QJsonValue current =
         controller ? controller->selectionStyle().value(QStringLiteral("link")) : QJsonValue();
-    QLineEdit* field = nullptr;
-    const AskedDialog asked(linkDialog(this, current.isString() ? current.toString() : QString(), field));
-    const int result = co_await asked.answer();
-    if (result == QDialog::Accepted && asked.dialog())
-        applyLink(controller, field->text());
+    const QString shown = current.isString() ? current.toString() : QString();
+    const std::optional<QString> link = co_await askLink(this, shown);
+    if (link)
+        applyLink(controller, *link);
 }

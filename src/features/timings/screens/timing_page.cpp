@@ -50,9 +50,8 @@ ThemePalette tabPalette(Registry& registry) {
                           registry.read(currentPaletteIdProvider)->state(), fallback);
 }
 
-// The date dialog, not yet shown; `calendar` is where its date is read.
-QDialog* timingDateDialog(QWidget* parent, const QDate& initial, const DateRange& range, bool allowTyping,
-                          QCalendarWidget*& calendar) {
+QCoro::Task<std::optional<QDate>> askForDate(QWidget* parent, const QDate& initial, const DateRange& range,
+                                             bool allowTyping) {
     auto* dialog = new QDialog(parent);
     dialog->setWindowTitle(t().timingSelectDate());
     QPalette light = dialog->palette();
@@ -65,7 +64,7 @@ QDialog* timingDateDialog(QWidget* parent, const QDate& initial, const DateRange
     light.setColor(QPalette::HighlightedText, Qt::white);
     dialog->setPalette(light);
     auto* column = new QVBoxLayout(dialog);
-    calendar = new QCalendarWidget(dialog);
+    auto* calendar = new QCalendarWidget(dialog);
     calendar->setDateRange(range.first, range.last);
     calendar->setSelectedDate(initial);
     calendar->setGridVisible(false);
@@ -77,9 +76,8 @@ QDialog* timingDateDialog(QWidget* parent, const QDate& initial, const DateRange
         typed->setAccessibleName(t().tooltipDate());
         typed->setDateRange(range.first, range.last);
         QObject::connect(typed, &QDateEdit::dateChanged, calendar, &QCalendarWidget::setSelectedDate);
-        QCalendarWidget* shown = calendar;
         QObject::connect(calendar, &QCalendarWidget::selectionChanged, typed,
-                         [typed, shown] { typed->setDate(shown->selectedDate()); });
+                         [typed, calendar] { typed->setDate(calendar->selectedDate()); });
         column->addWidget(typed);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
@@ -87,17 +85,7 @@ QDialog* timingDateDialog(QWidget* parent, const QDate& initial, const DateRange
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
     column->addWidget(buttons);
-    return dialog;
-}
-
-QCoro::Task<std::optional<QDate>> askForDate(QWidget* parent, QDate initial, DateRange range,
-                                             bool allowTyping) {
-    QCalendarWidget* calendar = nullptr;
-    const AskedDialog asked(timingDateDialog(parent, initial, range, allowTyping, calendar));
-    const int result = co_await asked.answer();
-    if (result != QDialog::Accepted || !asked.dialog())
-        co_return std::nullopt;
-    co_return calendar->selectedDate();
+    return valueOnceAccepted<QDate>(dialog, [calendar] { return calendar->selectedDate(); });
 }
 
 } // namespace

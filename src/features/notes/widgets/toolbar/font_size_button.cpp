@@ -44,8 +44,9 @@ QCoro::Task<> FontSizeButton::applyOnceAnswered() {
     QPointer<FontSizeButton> self(this);
     auto* dialog = new FontSizeDialog(_fontSize, this);
     _dialog = dialog;
-    const AskedDialog asked(dialog);
-    const int result = co_await asked.answer();
-    if (self && asked.dialog() && result == QDialog::Accepted)
-        applySize(dialog->pendingSize());
+    QCoro::Task<std::optional<double>> asking =
+        valueOnceAccepted<double>(dialog, [dialog] { return dialog->pendingSize(); });
+    const std::optional<double> size = co_await std::move(asking);
+    if (self && size)
+        applySize(*size);
 }
