@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <qcorotask.h>
 
 class HistoryList;
 class QLabel;
