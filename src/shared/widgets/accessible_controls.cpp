@@ -121,8 +121,10 @@ QString heldActionOf(const QWidget* control) {
                                                   : QAccessibleActionInterface::showMenuAction();
 }
 
-// Runs an action that may open a menu or a dialog of its own once the screen reader's call has
-// returned: such a menu runs until it is closed.
+// Runs an action that opens a menu once the screen reader's call has returned, so the call is
+// answered before the menu takes the keyboard and the mouse. (Every action returns at once
+// anyway: no menu or dialog runs a loop of its own, see "No loop of its own" in
+// docs/ARCHITECTURE.md; a press that leads to a question returns with the question open.)
 void later(QWidget* control, std::function<void()> action) {
     QTimer::singleShot(0, control, std::move(action));
 }

@@ -30,23 +30,26 @@ class EditorPage : public QWidget, public LeaveGuard {
 public:
     ~EditorPage() override;
 
-    // Asks whether to leave with unsaved changes; true leaves.
-    void setDiscardConfirmation(std::function<bool(QWidget*)> confirm) {
-        _confirmDiscard = std::move(confirm);
-    }
+    // Asks whether to leave with unsaved changes; true leaves (EditorSupport::confirmDiscard, or
+    // what a test answers in its place).
+    using DiscardQuestion = std::function<QCoro::Task<bool>(QWidget* page)>;
+    void setDiscardConfirmation(DiscardQuestion confirm) { _confirmDiscard = std::move(confirm); }
     // Runs instead of the back step (tests, and hosts without a router).
     void setBackStep(std::function<void()> back) { _back = std::move(back); }
 
-    // The back button: leaves, after asking when something changed. An editor that can keep its
-    // changes by itself (an automatic save) does that here first.
+    // The back button: leaves, after asking when something changed (the question left open,
+    // the call returning at once). An editor that can keep its changes by itself (an automatic
+    // save) does that here first.
     virtual void requestBack();
     // By default, whether the inputs differ from what they were filled with (fields(), when the
     // editor names its inputs there), else from the text kept at the load and at the last save.
     virtual bool hasUnsavedChanges() const;
     // Whether the editor may go while it is shown (its window closes, the user moves to another
-    // place): yes without unsaved changes or once it is leaving by its own back step, else when
-    // the user agrees to discard them. An editor that keeps its changes by itself says yes.
-    bool mayLeave() override;
+    // place): yes at once when mayLeaveUnasked(), else once the user agreed to discard the
+    // changes. Asked while one of its dialogs is open (its question, a picker), no at once (see
+    // LeaveGuard).
+    QCoro::Task<bool> mayLeave() final;
+    void leaveUnasked() override;
 
     bool isLoading() const { return _loading; }
     bool isSaving() const { return _saving; }
@@ -116,8 +119,12 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // Holds back the close of the editor's window while mayLeave() says no.
+    // Holds back the close of the editor's window until mayLeave() says yes.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Whether the editor goes without a question: no unsaved changes, or it is leaving by its own
+    // back step or saving, or the program ends (leaveUnasked). An editor that keeps its changes
+    // by itself says yes too.
+    virtual bool mayLeaveUnasked() const;
 
     // Where the editor's failures are logged (under the editor's name).
     UserActivityLogger* activityLog() const;
@@ -144,8 +151,12 @@ protected:
     // record, whose inputs are then the unchanged state.
     void showLoaded(const std::function<QWidget*()>& buildForm);
 
-    // Asks whether to leave with unsaved changes; true leaves.
-    bool confirmsDiscard();
+    // Asks whether to leave with unsaved changes; true leaves. One dialog at a time: while the
+    // editor shows one (its question, a picker), false at once. False too when the editor went
+    // meanwhile (nothing of it is read then).
+    QCoro::Task<bool> confirmsDiscard();
+    // Whether a modal dialog of the editor's is open (its question, a picker).
+    bool showsDialog() const;
     // Leaves: the back step when one is set, else back to the page below.
     void navigateBack();
     void showView(QWidget* view);
@@ -215,6 +226,8 @@ protected:
     bool _notFound = false;
 
 private:
+    QCoro::Task<> backAfterAsking();
+    QCoro::Task<> closeWindowOnceAgreed();
     void followSync(const QString& typeKey);
     // Starts refilling the form from the stored record, in the turn the change is known (once a
     // load or a save running then is over). A save asked for meanwhile waits for the refill of
@@ -239,6 +252,10 @@ private:
     // Set by navigateBack(), and by an agreed discard until the move it answered is over: the
     // user already chose to leave.
     bool _leaving = false;
+    // The program ends: the editor goes without asking (leaveUnasked).
+    bool _unasked = false;
+    // The user agreed to discard: the window's close that follows asks nothing.
+    bool _closeAgreed = false;
     QString _keptSnapshot;
     EditorFields _fields;
     QString _syncType;
@@ -255,7 +272,7 @@ private:
     // A change came during a load or a save: the form is filled again once they are over.
     bool _refillAfterBusy = false;
     QPointer<QAbstractButton> _saveButton;
-    std::function<bool(QWidget*)> _confirmDiscard;
+    DiscardQuestion _confirmDiscard;
     std::function<void()> _back;
     SaveFailureWords _saveFailure;
     QPointer<QWidget> _firstField;

@@ -174,7 +174,8 @@ void AlarmListScreen::navigate(const QString& location) {
 
 QCoro::Task<> AlarmListScreen::deleteAlarm(AlarmModel alarm) {
     QPointer<AlarmListScreen> self(this);
-    if (!_confirmDelete(this, alarm.title))
+    const bool confirmed = co_await _confirmDelete(this, alarm.title);
+    if (!self || !confirmed)
         co_return;
     co_await _alarms->deleteAlarm(_workspaceId, alarm.id);
     if (!self)
@@ -183,7 +184,6 @@ QCoro::Task<> AlarmListScreen::deleteAlarm(AlarmModel alarm) {
     Q_EMIT deleted();
 }
 
-bool AlarmListScreen::askDelete(QWidget* parent, const QString& title) {
-    return confirmAction(parent, t().deleteAlarm(), t().confirmDeleteAlarm(title), t().cancel(),
-                         t().delete_());
+QCoro::Task<bool> AlarmListScreen::askDelete(QWidget* parent, const QString& title) {
+    return confirmDeletion(parent, t().deleteAlarm(), t().confirmDeleteAlarm(title));
 }

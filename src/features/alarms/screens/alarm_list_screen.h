@@ -31,7 +31,7 @@ public:
 
     // Tests replace the navigation and the delete question.
     void setNavigate(std::function<void(const QString&)> navigate) { _navigate = std::move(navigate); }
-    void setDeleteConfirmation(std::function<bool(QWidget*, const QString& title)> confirm) {
+    void setDeleteConfirmation(std::function<QCoro::Task<bool>(QWidget*, const QString& title)> confirm) {
         _confirmDelete = std::move(confirm);
     }
 
@@ -54,14 +54,14 @@ private:
     AlarmTile* makeTile(const AlarmModel& alarm);
     void addAlarm();
     void navigate(const QString& location);
-    static bool askDelete(QWidget* parent, const QString& title);
+    static QCoro::Task<bool> askDelete(QWidget* parent, const QString& title);
 
     Registry& _registry;
     AlarmsNotifier* _alarms;
     QString _workspaceId;
     bool _loading = true;
     std::function<void(const QString&)> _navigate;
-    std::function<bool(QWidget*, const QString&)> _confirmDelete;
+    std::function<QCoro::Task<bool>(QWidget*, const QString&)> _confirmDelete;
     QStackedLayout* _stack;
     QWidget* _busy;
     QWidget* _emptyView;

@@ -40,9 +40,8 @@
 #include <QVBoxLayout>
 #include <optional>
 
-bool EventListScreen::defaultConfirmDelete(QWidget* parent, const QString& title) {
-    return confirmAction(parent, t().deleteEvent(), t().confirmDeleteEvent(title), t().cancel(),
-                         t().delete_());
+QCoro::Task<bool> EventListScreen::defaultConfirmDelete(QWidget* parent, const QString& title) {
+    return confirmDeletion(parent, t().deleteEvent(), t().confirmDeleteEvent(title));
 }
 
 EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidget* parent)
@@ -476,9 +475,12 @@ void EventListScreen::toggleEvent(const QString& eventId) {
 }
 
 QCoro::Task<> EventListScreen::_deleteEvent(EventModel event) {
-    if (!_confirmDelete || !_confirmDelete(this, event.title))
+    if (!_confirmDelete)
         co_return;
     QPointer<EventListScreen> self(this);
+    const bool confirmed = co_await _confirmDelete(this, event.title);
+    if (!self || !confirmed)
+        co_return;
     EventsNotifier* events = _events;
     const QString workspaceId = _workspaceId;
     const QString eventId = event.id;

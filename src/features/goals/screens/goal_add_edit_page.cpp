@@ -49,9 +49,7 @@ GoalAddEditPage::GoalAddEditPage(Registry& registry, QString workspaceId, std::o
     , _goals(registry.read(goalsProvider))
     , _workspaceId(std::move(workspaceId))
     , _goalBookId(std::move(goalBookId))
-    , _confirmDelete([](QWidget* parent, const QString& heading, const QString& message) {
-        return confirmAction(parent, heading, message, t().cancel(), t().delete_());
-    }) {
+    , _confirmDelete(confirmDeletion) {
     spawn(_loadGoalBook(), QStringLiteral("GoalAddEditPage._loadGoalBook"));
 }
 
@@ -443,18 +441,26 @@ void GoalAddEditPage::_cancelEditGoal() {
 }
 
 void GoalAddEditPage::_deleteSelectedGoal() {
+    spawn(deleteSelectedGoalOnceAsked(), QStringLiteral("GoalAddEditPage.deleteGoal"));
+}
+
+QCoro::Task<> GoalAddEditPage::deleteSelectedGoalOnceAsked() {
     if (!_selectedGoal || !_currentId)
-        return;
+        co_return;
     QString description;
     for (const GoalModel& goal : _goals->goalsOf(*_currentId)) {
         if (goal.id == *_selectedGoal)
             description = goal.description;
     }
     QPointer<GoalAddEditPage> self(this);
-    if (_confirmDelete && !_confirmDelete(this, t().goalDelete(), t().confirmDeleteRecord(description)))
-        return;
-    if (!self || !_selectedGoal || !_currentId)
-        return;
+    if (_confirmDelete) {
+        const bool confirmed =
+            co_await _confirmDelete(this, t().goalDelete(), t().confirmDeleteRecord(description));
+        if (!self || !confirmed)
+            co_return;
+    }
+    if (!_selectedGoal || !_currentId)
+        co_return;
     spawn(_goals->deleteGoal(*_currentId, *_selectedGoal), QStringLiteral("GoalAddEditPage.deleteGoal"));
     _selectedGoal.reset();
     _editingGoal.reset();

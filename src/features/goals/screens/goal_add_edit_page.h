@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/goals/models/goal_models.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/editor_page.h"
 
 #include <QColor>
@@ -32,8 +33,7 @@ class GoalAddEditPage final : public EditorPage {
 
 public:
     // Asks before the selected goal is deleted; true to delete. The shared confirmation by default.
-    using ConfirmDelete =
-        std::function<bool(QWidget* parent, const QString& heading, const QString& message)>;
+    using ConfirmDelete = DeletionQuestion;
 
     GoalAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> goalBookId,
                     QWidget* parent = nullptr);
@@ -50,6 +50,7 @@ public:
     void _enterEditMode(const QString& goalId);
     void _saveEditGoal(const QString& goalId, const QString& text);
     void _cancelEditGoal();
+    // Asks first; the question is left open and the call returns.
     void _deleteSelectedGoal();
     void tapGoal(const QString& goalId);
     void toggleGoal(const QString& goalId);
@@ -86,6 +87,7 @@ private:
     };
 
     EditorGoalTile* makeTile(const GoalRow& row);
+    QCoro::Task<> deleteSelectedGoalOnceAsked();
     QCoro::Task<> _loadGoalBook();
     void buildForm();
     void rebuildGoals();

@@ -505,9 +505,3 @@ void PageAddEditPage::reportSaveFailure(const std::exception& error) {
     SnackBar::show(this, t().pageSaveError(QStringLiteral("Exception: ") + QString::fromUtf8(error.what())),
                    EditorSupport::errorColor);
 }
-
-bool PageAddEditPage::_confirmDiscardIfDirty() {
-    if (!hasUnsavedChanges())
-        return true;
-    return confirmsDiscard();
-}

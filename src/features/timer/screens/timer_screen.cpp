@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -164,9 +165,9 @@ void TimerScreen::run(TimerButtons::Action action) {
     const QString ws = _workspaceId;
     switch (action) {
     case TimerButtons::Action::DeleteSelected:
-        if (_confirm && !_confirm(this, t().deleteRun(), t().confirmDeleteRun(), t().delete_()))
-            break;
-        spawn(_timer->deleteSelected(ws), QStringLiteral("TimerScreen.deleteSelected"));
+        runOnceAsked(t().deleteRun(), t().confirmDeleteRun(), t().delete_(), [this, ws] {
+            spawn(_timer->deleteSelected(ws), QStringLiteral("TimerScreen.deleteSelected"));
+        });
         break;
     case TimerButtons::Action::Play:
     case TimerButtons::Action::Resume:
@@ -177,10 +178,12 @@ void TimerScreen::run(TimerButtons::Action action) {
         break;
     case TimerButtons::Action::Stop:
         // Stopping discards the time counted so far.
-        if (_data->state().currentRun && _confirm &&
-            !_confirm(this, t().stopTimerTitle(), t().stopTimerMessage(), t().stop()))
+        if (!_data->state().currentRun) {
+            spawn(_timer->stop(ws), QStringLiteral("TimerScreen.stop"));
             break;
-        spawn(_timer->stop(ws), QStringLiteral("TimerScreen.stop"));
+        }
+        runOnceAsked(t().stopTimerTitle(), t().stopTimerMessage(), t().stop(),
+                     [this, ws] { spawn(_timer->stop(ws), QStringLiteral("TimerScreen.stop")); });
         break;
     case TimerButtons::Action::Upload:
         spawn(_timer->upload(ws), QStringLiteral("TimerScreen.upload"));
@@ -189,6 +192,23 @@ void TimerScreen::run(TimerButtons::Action action) {
         pushPage(new TimerTimelinePickerPage(_registry));
         break;
     }
+}
+
+void TimerScreen::runOnceAsked(const QString& heading, const QString& message, const QString& actionText,
+                               std::function<void()> action) {
+    if (!_confirm) {
+        action();
+        return;
+    }
+    spawn(askThenRun(heading, message, actionText, std::move(action)), QStringLiteral("TimerScreen.ask"));
+}
+
+QCoro::Task<> TimerScreen::askThenRun(QString heading, QString message, QString actionText,
+                                      std::function<void()> action) {
+    QPointer<TimerScreen> self(this);
+    const bool confirmed = co_await _confirm(this, heading, message, actionText);
+    if (self && confirmed)
+        action();
 }
 
 void TimerScreen::refresh() {

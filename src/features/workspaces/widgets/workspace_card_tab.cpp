@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -54,9 +55,7 @@ WorkspaceCardTab::WorkspaceCardTab(Registry& registry, Setup setup, QWidget* par
     connect(_add, &QPushButton::clicked, this, &WorkspaceCardTab::addRecord);
 
     _navigate = [this](const QString& location) { EditorSupport::navigateTo(this, location); };
-    _confirmDelete = [](QWidget* parent, const QString& heading, const QString& message) {
-        return confirmAction(parent, heading, message, t().cancel(), t().delete_());
-    };
+    _confirmDelete = confirmDeletion;
 }
 
 WorkspaceCardTab::~WorkspaceCardTab() = default;
@@ -158,11 +157,21 @@ void WorkspaceCardTab::deleteSelected() {
     const std::optional<QString> selected = _setup.selection->state();
     if (!workspace || !selected || (_setup.deleteOnlyListed && !_grid->ids().contains(*selected)))
         return;
-    if (_confirmDelete &&
-        !_confirmDelete(this, textOf(_setup.deleteHeading), t().confirmDeleteRecord(recordTitle(*selected))))
-        return;
-    _setup.selection->set(std::nullopt);
-    spawn(deleteRecord(*workspace, *selected), _setup.name + QStringLiteral(".delete"));
+    spawn(deleteOnceAsked(*workspace, *selected), _setup.name + QStringLiteral(".delete"));
+}
+
+QCoro::Task<> WorkspaceCardTab::deleteOnceAsked(QString workspace, QString selected) {
+    if (_confirmDelete) {
+        QPointer<WorkspaceCardTab> self(this);
+        const QString heading = textOf(_setup.deleteHeading);
+        const bool confirmed =
+            co_await _confirmDelete(this, heading, t().confirmDeleteRecord(recordTitle(selected)));
+        if (!self || !confirmed)
+            co_return;
+    }
+    if (_setup.selection->state() == selected)
+        _setup.selection->set(std::nullopt);
+    co_await deleteRecord(workspace, selected);
 }
 
 void WorkspaceCardTab::navigate(const QString& location) {

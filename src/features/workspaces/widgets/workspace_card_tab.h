@@ -4,6 +4,7 @@
 #include "core/providers/state_holder.h"
 #include "core/router/route_table.h"
 #include "i18n/translations.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/lazy_card_grid.h"
 
 #include <QMargins>
@@ -34,8 +35,7 @@ public:
     using Navigate = std::function<void(const QString& location)>;
     using Selection = StateHolder<std::optional<QString>>;
     // Asks before a record is deleted; true to delete. The shared confirmation by default.
-    using ConfirmDelete =
-        std::function<bool(QWidget* parent, const QString& heading, const QString& message)>;
+    using ConfirmDelete = DeletionQuestion;
 
     ~WorkspaceCardTab() override;
 
@@ -52,8 +52,9 @@ public:
 
     // Selects the record, or clears the selection when it was that record.
     void toggleSelection(const QString& id);
-    // Asks, then deletes the selected record; the selection goes first, so the delete icon
-    // vanishes at once. A refused question keeps the record and its selection.
+    // Asks (the question left open, the call returning at once), then deletes the record that
+    // was selected; the selection goes first, so the delete icon vanishes at once. A refused
+    // question keeps the record and its selection.
     void deleteSelected();
 
 protected:
@@ -121,6 +122,7 @@ protected:
     }
 
 private:
+    QCoro::Task<> deleteOnceAsked(QString workspace, QString selected);
     QString textOf(Text which) const;
     void refresh();
     void retranslate();

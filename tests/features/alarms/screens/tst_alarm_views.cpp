@@ -12,6 +12,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/app_keyboard.h"
 #include "shared/widgets/entrance_host.h"
+#include "support/answered.h"
 #include "support/fake_clock.h"
 #include "support/fake_platform.h"
 #include "support/fake_sync_service.h"
@@ -88,7 +89,7 @@ private Q_SLOTS:
     void theTimeAndTheSwitchSayWhatTheyHold() {
         Fixture f;
         auto* page = new AlarmAddEditPage(f.registry, ws, std::nullopt);
-        page->setTimeDialog([](QWidget*, QTime) { return std::optional<QTime>(QTime(7, 5)); });
+        page->setTimeDialog([](QWidget*, QTime) { return answered(std::optional<QTime>(QTime(7, 5))); });
         f.layout->addWidget(page);
         f.window.show();
         QTRY_VERIFY(!page->isLoading());
@@ -170,7 +171,7 @@ private Q_SLOTS:
         int asked = 0;
         list->setDeleteConfirmation([&](QWidget*, const QString& title) {
             ++asked;
-            return answer && title == QStringLiteral("Wake");
+            return answered(answer && title == QStringLiteral("Wake"));
         });
         f.layout->addWidget(list);
         f.window.show();
@@ -245,7 +246,7 @@ private Q_SLOTS:
         FakeFileDialogs dialogs;
         auto* page = new AlarmAddEditPage(f.registry, ws, std::nullopt);
         page->setFileDialogs(&dialogs);
-        page->setTimeDialog([](QWidget*, QTime) { return std::optional<QTime>(QTime(7, 5)); });
+        page->setTimeDialog([](QWidget*, QTime) { return answered(std::optional<QTime>(QTime(7, 5))); });
         int backs = 0;
         page->setBackStep([&] { ++backs; });
         f.layout->addWidget(page);
@@ -297,7 +298,7 @@ private Q_SLOTS:
         int asked = 0, backs = 0;
         page->setDiscardConfirmation([&](QWidget*) {
             ++asked;
-            return discard;
+            return answered(discard);
         });
         page->setBackStep([&] { ++backs; });
         f.layout->addWidget(page);
@@ -343,7 +344,7 @@ private Q_SLOTS:
         page->setBackStep([&] { ++backs; });
         page->setDiscardConfirmation([&](QWidget*) {
             ++asked;
-            return false;
+            return answered(false);
         });
         f.layout->addWidget(page);
         f.window.show();

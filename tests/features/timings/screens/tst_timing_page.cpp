@@ -11,6 +11,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/entry_animation.h"
+#include "support/answered.h"
 #include "support/settle.h"
 #include "support/ui/screenshot_looks.h"
 #include "timing_view_fixture.h"
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 
 using namespace TimingRules;
 
@@ -227,7 +227,7 @@ private Q_SLOTS:
         f.page->setDatePicker([&](QWidget*, const QDate&, const DateRange& range, bool typing) {
             asked = range;
             Q_UNUSED(typing)
-            return std::optional<QDate>(QDate(2031, 5, 2));
+            return answered(std::optional<QDate>(QDate(2031, 5, 2)));
         });
         f.page->openDatePicker();
         QCOMPARE(f.page->dayKey(), QStringLiteral("2031-05-02"));
@@ -507,7 +507,7 @@ private Q_SLOTS:
         bool answer = false;
         f.page->setDeleteConfirmation([&](QWidget*, const QString& heading, const QString& message) {
             asked << heading << message;
-            return answer;
+            return answered(answer);
         });
         QTest::mouseClick(f.page->deleteButton(), Qt::LeftButton);
         QCOMPARE(asked, (QStringList{QStringLiteral("Delete Timing"),
@@ -558,22 +558,20 @@ private Q_SLOTS:
             f.registry.read(selectedTimingIdProvider)->set(QStringLiteral("3"));
             QTRY_VERIFY(f.page->deleteButton()->isVisible());
             for (const bool confirm : {false, true}) {
-                bool answered = false;
-                QTimer::singleShot(300, [&, confirm] {
-                    QWidget* dialog = QApplication::activeModalWidget();
-                    if (!dialog)
-                        return;
-                    if (!confirm)
-                        saveScreenshot(dialog, shot.name + QStringLiteral("_delete"));
-                    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-                        if ((button->text() == t().delete_()) == confirm) {
-                            button->click();
-                            answered = true;
-                            return;
-                        }
-                    }
-                });
+                // The question is open when the click returns.
                 QTest::mouseClick(f.page->deleteButton(), Qt::LeftButton);
+                QWidget* dialog = QApplication::activeModalWidget();
+                QVERIFY(dialog);
+                QTest::qWait(300);
+                if (!confirm)
+                    saveScreenshot(dialog, shot.name + QStringLiteral("_delete"));
+                bool answered = false;
+                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                    if (!answered && (button->text() == t().delete_()) == confirm) {
+                        button->click();
+                        answered = true;
+                    }
+                }
                 QVERIFY(answered);
                 TestSupport::settle(*f.db());
                 QCOMPARE(f.stored(QStringLiteral("3")).has_value(), !confirm);
