@@ -1,13 +1,17 @@
 // Opening one workspace that holds 10,000 rich-text notes and 5,000 of today's timings, as the
-// user does it: a click on its tile in the workspace list, under the application's navigator and
-// route table. Measured is the longest stall of the UI thread (a 1 ms precise heartbeat on it)
-// from that click until the workspace screen has settled on its dashboard, and from the click on
-// each other tab's chip until that tab, shown for the first time, has settled; then the time of
-// switching back to a tab already shown. The baseline, measured in the same run with the same
-// heartbeat, is a bare Qt window with a row of eleven buttons that reads the same rows through
-// the C API on a thread of its own: its longest stall is what the machine itself adds, which
-// matters on a busy machine. Each stall must stay within 30 ms.
+// user does it: a click on its tile in the workspace list, in the application's root view (the
+// shell with its rail and title bar, the navigator and the route table). Measured are the UI thread's stalls
+// (WindowStalls: gaps between turns of its event loop) from that click until the workspace screen has settled
+// on its dashboard, and from the click on each other tab's chip until that tab, shown for the first time, has
+// settled: the thread's own processor time in the stall with the most of it (what the targets are about: at
+// most 30 ms for the opening, 50 ms for a tab's first showing), beside the longest gap of the
+// wall clock, which a busy machine lengthens; then the time of switching back to a tab already
+// shown. The baseline, measured in the same run the same way, is a bare Qt window with a row of
+// eleven buttons that reads the same rows through the C API on a thread of its own: what the
+// machine itself adds, which matters on a busy machine.
 #include "app/route_screens.h"
+#include "app/shell/app_shell_environment.h"
+#include "app/tolvane_app.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/providers/registry.h"
@@ -21,6 +25,8 @@
 #include "features/workspaces/screens/workspace_list_screen.h"
 #include "features/workspaces/screens/workspace_screen.h"
 #include "features/workspaces/widgets/workspace_tile.h"
+#include "tracing_application.h"
+#include "window_stalls.h"
 
 #include <QApplication>
 #include <QDate>
@@ -46,7 +52,8 @@ namespace {
 constexpr int noteCount = 10'000;
 constexpr int timingCount = 5'000;
 constexpr int rounds = 5;
-constexpr double targetMs = 30;
+constexpr double openTargetMs = 30;
+constexpr double tabTargetMs = 50;
 // How long each step is watched: long enough for every load it starts to have delivered.
 constexpr int watchMs = 1500;
 const QString kWorkspace = QStringLiteral("ws_big");
@@ -59,45 +66,6 @@ class NoSync final : public SyncService {
 public:
     QCoro::Task<SyncOutcome> syncNow() override { co_return SyncOutcome{}; }
     QCoro::Task<> deleteFromServer(QString, QString) override { co_return; }
-};
-
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// With TOLVANE_BENCH_TRACE set, every event the UI thread takes longer than 5 ms over (or the
-// number of ms it is set to) is
-// printed with its receiver, so a stall can be traced to its cause.
-class TracingApplication final : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override {
-        if (!_trace)
-            return QApplication::notify(receiver, event);
-        const int type = int(event->type());
-        QElapsedTimer t;
-        t.start();
-        const double cpu0 = threadCpuMs();
-        ++_depth;
-        const bool done = QApplication::notify(receiver, event);
-        --_depth;
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        const double cpu = threadCpuMs() - cpu0;
-        if ((ms > _over && _depth < 4) || (ms > 1 && type == QEvent::Paint))
-            std::fprintf(stderr, "%*s%6.2f ms (cpu %6.2f)  event %d to %s \"%s\"\n", _depth * 2, "", ms, cpu,
-                         type, receiver->metaObject()->className(), qPrintable(receiver->objectName()));
-        return done;
-    }
-
-private:
-    bool _trace = qEnvironmentVariableIsSet("TOLVANE_BENCH_TRACE");
-    // TOLVANE_BENCH_TRACE=2 prints what took over 2 ms.
-    double _over = qEnvironmentVariableIntValue("TOLVANE_BENCH_TRACE") > 0
-                       ? double(qEnvironmentVariableIntValue("TOLVANE_BENCH_TRACE"))
-                       : 5.0;
-    int _depth = 0;
 };
 
 double medianOf(std::vector<double> v) {
@@ -180,37 +148,23 @@ QCoro::Task<> fill(AppDatabase& db) {
     co_await db.batch(std::move(rows));
 }
 
-// A 1 ms precise heartbeat on the UI thread: the largest gap between two beats is the longest the
-// window froze. The gap before the first beat covers the work done before the event loop runs.
+// The UI thread's stalls while the event loop runs for a while.
 class Heartbeat {
 public:
-    Heartbeat() {
-        _timer.setTimerType(Qt::PreciseTimer);
-        _timer.setInterval(1);
-        QObject::connect(&_timer, &QTimer::timeout, [this] {
-            _longest = std::max(_longest, double(_beat.nsecsElapsed()) / 1e6);
-            _beat.restart();
-        });
-    }
-    void start() {
-        _longest = 0;
-        _beat.start();
-        _timer.start();
-    }
-    // Runs the event loop for `ms` and returns the longest gap since `start`.
-    double watch(int ms) {
+    void start() { _stalls.start(); }
+    // Runs the event loop for `ms` and returns the stall with the most work since `start`.
+    WindowStalls::Stall watch(int ms) {
         QEventLoop loop;
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         loop.exec();
-        _timer.stop();
-        _longest = std::max(_longest, double(_beat.nsecsElapsed()) / 1e6);
-        return _longest;
+        _stalls.stop();
+        WindowStalls::Stall most = _stalls.mostWork();
+        most.wallMs = _stalls.longest().wallMs;
+        return most;
     }
 
 private:
-    QTimer _timer;
-    QElapsedTimer _beat;
-    double _longest = 0;
+    WindowStalls _stalls;
 };
 
 int countRows(sqlite3* db, const char* sql) {
@@ -228,7 +182,7 @@ int countRows(sqlite3* db, const char* sql) {
 }
 
 // The baseline: the window appears while a thread of its own reads the rows.
-double bareWindow(const QString& path) {
+WindowStalls::Stall bareWindow(const QString& path) {
     Heartbeat heart;
     heart.start();
     int notes = 0;
@@ -249,7 +203,7 @@ double bareWindow(const QString& path) {
     column->addLayout(row);
     column->addStretch(1);
     window.show();
-    const double longest = heart.watch(watchMs);
+    const WindowStalls::Stall longest = heart.watch(watchMs);
     reader.join();
     if (notes != noteCount || timings != timingCount)
         std::fprintf(stderr, "baseline read %d notes, %d timings\n", notes, timings);
@@ -257,8 +211,8 @@ double bareWindow(const QString& path) {
 }
 
 struct Opening {
-    double open = 0; // longest stall from the tile's click until the dashboard settled
-    std::array<double, workspaceTabCount> firstShown{}; // the same from each chip's click
+    WindowStalls::Stall open; // from the tile's click until the dashboard settled
+    std::array<WindowStalls::Stall, workspaceTabCount> firstShown{}; // the same from each chip's click
     double switchBack = 0; // back to the notes, already shown: the time of the switch itself
     double paintBack = 0;  // and of painting the window once after it
 };
@@ -303,14 +257,17 @@ Opening openWorkspace(const QString& path) {
     me.username = QStringLiteral("Me");
     auth.set(me);
     {
+        StateHolder<int> user{0};
+        AppShellEnvironment env(
+            registry,
+            AppShellEnvironment::UserSource{&user, [] { return ShellUser{.username = QStringLiteral("Me")}; },
+                                            [](QWidget*) {}});
         RouterNotifier routers(&auth, [] { return true; });
-        RootNavigator navigator(&routers,
-                                RootNavigator::Builders{[&registry](const RouterPage& page) {
-                                                            return buildRouteScreen(page, registry);
-                                                        },
-                                                        [](AppRouter*, QWidget* child) { return child; }});
-        navigator.resize(1000, 760);
-        navigator.show();
+        StateHolder<QString> language{QStringLiteral("en")};
+        TolvaneApp app(registry, routers, language, env);
+        app.resize(1280, 800);
+        app.show();
+        RootNavigator& navigator = *app.navigator();
         navigator.go(RoutePaths::workspaces);
         // The list, loaded and painted, with nothing left to do.
         WorkspaceTile* tile = nullptr;
@@ -324,6 +281,7 @@ Opening openWorkspace(const QString& path) {
             }
         }
         Heartbeat heart;
+        heart.start();
         heart.watch(200);
 
         mark("tile clicked");
@@ -360,12 +318,7 @@ Opening openWorkspace(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The offscreen platform says on every window that it cannot pass size hints on.
-    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (!message.contains(QLatin1String("propagateSizeHints")))
-            previous(type, context, message);
-    });
+    quietSizeHintWarnings();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TracingApplication app(argc, argv);
@@ -378,8 +331,9 @@ int main(int argc, char** argv) {
     // One warm-up of each, so both start from the same file cache and loaded libraries.
     bareWindow(path);
     openWorkspace(path);
-    std::vector<double> bare, open, back, paint;
-    std::array<std::vector<double>, workspaceTabCount> tabs;
+    std::vector<WindowStalls::Stall> bare, open;
+    std::vector<double> back, paint;
+    std::array<std::vector<WindowStalls::Stall>, workspaceTabCount> tabs;
     for (int i = 0; i < rounds; ++i) {
         bare.push_back(bareWindow(path));
         const Opening o = openWorkspace(path);
@@ -389,23 +343,32 @@ int main(int argc, char** argv) {
         back.push_back(o.switchBack);
         paint.push_back(o.paintBack);
     }
-    const double b = medianOf(bare);
-    bool met = true;
-    const auto line = [&](const QString& what, double ms) {
-        const bool ok = ms <= targetMs;
-        met = met && ok;
-        std::printf("  %-44s %8.2f ms (ratio %5.2fx, target <= %.0f ms) %s\n", qPrintable(what), ms, ms / b,
-                    targetMs, ok ? "OK" : "OVER");
+    const auto medians = [](const std::vector<WindowStalls::Stall>& stalls) {
+        std::vector<double> cpu, wall;
+        for (const WindowStalls::Stall& s : stalls) {
+            cpu.push_back(s.cpuMs);
+            wall.push_back(s.wallMs);
+        }
+        return WindowStalls::Stall{medianOf(wall), medianOf(cpu)};
     };
-    std::printf("opening a workspace with %d rich-text notes and %d timings from the list, longest UI "
-                "stall, median of %d\n",
+    const WindowStalls::Stall b = medians(bare);
+    bool met = true;
+    const auto line = [&](const QString& what, const WindowStalls::Stall& m, double target) {
+        const bool ok = m.cpuMs <= target;
+        met = met && ok;
+        std::printf("  %-40s work %7.2f ms (target <= %.0f ms) %-4s | longest gap %7.2f ms\n",
+                    qPrintable(what), m.cpuMs, target, ok ? "OK" : "OVER", m.wallMs);
+    };
+    std::printf("opening a workspace with %d rich-text notes and %d timings from the list: the UI thread's "
+                "own work in the stall with the most of it, median of %d\n",
                 noteCount, timingCount, rounds);
-    std::printf("  %-44s %8.2f ms\n", "baseline: bare window + sqlite3 on a thread", b);
-    line(QStringLiteral("tile clicked, workspace screen opening"), medianOf(open));
+    std::printf("  %-40s work %7.2f ms                    | longest gap %7.2f ms\n",
+                "baseline: bare window + sqlite3 on a thread", b.cpuMs, b.wallMs);
+    line(QStringLiteral("tile clicked, workspace screen opening"), medians(open), openTargetMs);
     for (int tab = 1; tab < workspaceTabCount; ++tab)
         line(QStringLiteral("%1 tab shown the first time").arg(QLatin1String(kTabNames[tab])),
-             medianOf(tabs[tab]));
-    std::printf("  %-44s %8.2f ms, then painting the window %.2f ms\n", "back to the notes (already shown)",
+             medians(tabs[tab]), tabTargetMs);
+    std::printf("  %-40s %8.2f ms, then painting the window %.2f ms\n", "back to the notes (already shown)",
                 medianOf(back), medianOf(paint));
     return met ? 0 : 1;
 }

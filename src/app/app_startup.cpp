@@ -141,7 +141,7 @@ void AppStartup::installNotificationHooks(Registry& registry) {
     notifications->setInAppSink(_notificationSink.get());
     notifications->setRingingHandler(showRingingPage);
     notifications->setRingingGate([&registry] { return sessionSettled(registry); });
-    notifications->setRingingPreparer(SystemAudio::prepareInBackground);
+    notifications->setRingingPreparer(SystemAudio::prepare);
     installDesktopAlerts(_window.get(), &registry, qApp);
 }
 
@@ -240,6 +240,9 @@ void AppStartup::finishPendingWork() {
         if (auto* sync = dynamic_cast<WorkInFlight*>(_registry->read(syncServiceProvider)))
             sync->finishWorkInFlight();
     }
+    // A download under way ends now, however fast it arrives: nothing is left to take it in.
+    if (_registry->contains(appManagersProvider))
+        _registry->read(appManagersProvider)->finishWorkInFlight();
     AppDatabase* store = _registry->read(databaseProvider);
     // A check of the whole file still running would hold the end up for as long as it reads.
     store->abandonOpening();

@@ -1,5 +1,6 @@
 #include "app/session_end.h"
 
+#include "core/router/ui/root_navigator.h"
 #include "shared/widgets/editor_page.h"
 
 #include <QApplication>
@@ -62,9 +63,10 @@ void keepTypedWork(QWidget* window) {
 }
 
 void leaveWithoutAsking(QWidget* window) {
-    for (const QPointer<EditorPage>& editor : editorsOf(window)) {
-        if (editor)
-            editor->leaveKeepingTypedWork();
+    // Each editor keeps its draft as it goes unasked (EditorPage::leaveUnasked).
+    if (window) {
+        for (RootNavigator* navigator : window->findChildren<RootNavigator*>())
+            navigator->leaveUnasked();
     }
     closeEveryChoice(window);
 }

@@ -10,7 +10,7 @@ namespace SessionEnd {
 // Before the session manager ends the session, which may yet be cancelled: the editors keep
 // their drafts and stay as they are.
 void keepTypedWork(QWidget* window);
-// The program ends: as keepTypedWork, and the editors then go without asking, so the window
-// closes at once.
+// The program ends: every page shown goes without asking (RootNavigator::leaveUnasked), each
+// editor keeping its draft, so the window closes at once.
 void leaveWithoutAsking(QWidget* window);
 } // namespace SessionEnd

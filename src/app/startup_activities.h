@@ -60,8 +60,8 @@ class QWidget;
 // them: main() answers it before this object exists.
 //
 // The alarm's player is not one of them: it is loaded on the pool only once an alarm is set, by
-// the alarm checker's passes after the one at start (SystemAudio::prepareInBackground), so the
-// start shares the machine with none of it.
+// the alarm checker's first pass that finds one on (SystemAudio::prepare), so a start without
+// alarms shares the machine with none of it, and no ring waits for it on the window's thread.
 class StartupActivities final {
 public:
     // Starts 1. The instance lock is in the folder of the store at `storePath`.

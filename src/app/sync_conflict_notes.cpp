@@ -15,11 +15,9 @@ void followFieldConflicts(SyncService* sync, InAppNotificationSink* sink) {
     auto told = std::make_shared<SyncState>();
     QObject::connect(sync, &SyncService::syncStateChanged, sync, [sync, sink, told] {
         const SyncState& state = sync->syncState();
-        if (state.phase == SyncPhase::syncing || (state.keptHere.isEmpty() && state.replacedHere.isEmpty()) ||
-            (state.keptHere == told->keptHere && state.replacedHere == told->replacedHere))
+        if (state.phase == SyncPhase::syncing || state.keptHere.isEmpty() || state.keptHere == told->keptHere)
             return;
         told->keptHere = state.keptHere;
-        told->replacedHere = state.replacedHere;
         sink->add({IdSource::instance().next(QStringLiteral("sync_")),
                    t().syncLabel(),
                    SyncStatusText::fieldConflicts(state),

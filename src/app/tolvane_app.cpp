@@ -9,6 +9,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/router/router_notifier.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/session/auth_provider.h"
 #include "i18n/locale_settings.h"
 #include "i18n/qt_standard_texts.h"
 #include "i18n/translation_provider.h"
@@ -66,6 +67,10 @@ TolvaneApp::TolvaneApp(Registry& registry, RouterNotifier& routers, StateHolder<
     // the user reads so at once, wherever they chose it.
     connect(_registry.read(choiceSavesProvider), &ChoiceSaves::notSaved, this,
             [this](const QString& message) { SnackBar::show(this, message, EditorSupport::errorColor); });
+    // Start-up makes the user's state before the root view; some tests give none.
+    if (_registry.contains(authProvider))
+        connect(_registry.read(authProvider), &AuthNotifier::deviceIdNotKept, this,
+                [this](const QString& message) { SnackBar::show(this, message, EditorSupport::errorColor); });
     connect(&_languageCode, &HolderBase::changed, this, &TolvaneApp::applyLocale);
     connect(_texts, &TranslationProvider::textsChanged, this, &TolvaneApp::applyTitle);
     applyLocale();

@@ -1,7 +1,8 @@
 // The program closes at once while a long pull or push runs: the cycle stops at its next record,
 // the store closes whole with nothing half-written (a pull keeps nothing, a push keeps what the
 // server answered and the rest flagged), the pull's answer file goes, and the next start syncs
-// it all. The answer files a killed run left go at the next start.
+// it all. The answer files a killed run left go at the next start, and only those: another copy
+// of the program started on the same cache folder leaves a pull under way alone.
 #include "app/app_startup.h"
 #include "core/database/sqlite_connection.h"
 #include "core/database/store_session_record.h"
@@ -20,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <csignal>
 
@@ -47,6 +49,10 @@ QByteArray manyNotes(const QString& workspace, int count) {
             QByteArray::number(i) + R"(","note":"<p>Some words of a note</p>"})";
     }
     return R"({"records":{"notes":[)" + list + R"(]},"server_time":"2024-06-01T00:00:01.000Z"})";
+}
+
+QCoro::Task<> runInto(SyncManager* engine, std::optional<SyncOutcome>* out) {
+    *out = co_await engine->syncNow();
 }
 
 QString integrity(const QString& path) {
@@ -162,6 +168,70 @@ private Q_SLOTS:
         QCOMPARE(device->sync().kind, SyncOutcome::Kind::Done);
         QCOMPARE(server->sync().count(QStringLiteral("notes")), count);
         QCOMPARE(device->scalar(QStringLiteral("SELECT COUNT(*) FROM notes WHERE needs_push = 1")), 0);
+    }
+
+    void anotherCopyLeavesAPullUnderWayAlone_data() {
+        QTest::addColumn<bool>("folderFirst");
+        QTest::newRow("the cache folder was there before this copy started") << true;
+        QTest::newRow("this copy made the cache folder") << false;
+    }
+
+    // Two copies of the program whose homes share one cache folder: the one started second
+    // removes what a killed run left there, and never the answer of the first one's pull under
+    // way, whichever of them made the folder. That pull then takes its answer.
+    void anotherCopyLeavesAPullUnderWayAlone() {
+        QFETCH(bool, folderFirst);
+        if (!QFile::exists(AppProcess::binary()))
+            QSKIP("The application binary is not built");
+        TestHome home;
+        const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+        const QString oldName = QCoreApplication::applicationName();
+        const QString oldOrganization = QCoreApplication::organizationName();
+        const auto restore = qScopeGuard([&] {
+            device.reset();
+            if (oldCache.isNull())
+                qunsetenv("XDG_CACHE_HOME");
+            else
+                qputenv("XDG_CACHE_HOME", oldCache);
+            QCoreApplication::setApplicationName(oldName);
+            QCoreApplication::setOrganizationName(oldOrganization);
+        });
+        // This process's cache folder is the program's in that home.
+        qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
+        QCoreApplication::setApplicationName(QStringLiteral("Tolvane"));
+        QCoreApplication::setOrganizationName(QString());
+        const QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        QCOMPARE(cache.path(), home.path() + QStringLiteral("/.cache/Tolvane"));
+        if (folderFirst)
+            QVERIFY(cache.mkpath(QStringLiteral(".")));
+        device.reset();
+        oneHomeSignedIn(server, device, QStringLiteral("ann"), QStringLiteral("pw"));
+
+        server->hold(QStringLiteral("POST"), kPull, 1);
+        std::optional<SyncOutcome> outcome;
+        spawn(runInto(&device->engine(), &outcome), QStringLiteral("test cycle"));
+        QTRY_COMPARE_WITH_TIMEOUT(server->heldCount(), 1, 30'000);
+        const QStringList live = answerFiles();
+        QCOMPARE(live.size(), 1);
+        // What a killed run left.
+        const QString left = QStringLiteral("pull-dead00.json");
+        {
+            QFile file(cache.filePath(left));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\"records\":");
+        }
+
+        auto app = AppProcess::start(home, QStringLiteral("app.log"));
+        QVERIFY(app->waitForStarted(30'000));
+        QTRY_VERIFY_WITH_TIMEOUT(!cache.exists(left), 30'000);
+        QCOMPARE(answerFiles(), live);
+        QCOMPARE(::kill(pid_t(app->processId()), SIGTERM), 0);
+        QVERIFY(app->waitForFinished(30'000));
+
+        QVERIFY(server->releaseHeld());
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 30'000);
+        QCOMPARE(outcome->kind, SyncOutcome::Kind::Done);
+        QVERIFY2(answerFiles().isEmpty(), qPrintable(answerFiles().join(QLatin1Char(' '))));
     }
 
     // A killed run leaves its answer behind; the next start removes it, and only it.

@@ -1795,21 +1795,17 @@ private Q_SLOTS:
         startAPage(QStringLiteral("Not kept"));
         if (QTest::currentTestFailed())
             return;
-        QTimer::singleShot(0, [] {
-            // The question opens modal; its discard button is pressed by keys too.
-            (void)QTest::qWaitFor([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); },
-                                  3000);
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            for (auto* button : dialog->findChildren<QPushButton*>()) {
-                if (button->text() == t().discard()) {
-                    button->setFocus(Qt::TabFocusReason);
-                    QTest::keyClick(button, Qt::Key_Space);
-                }
-            }
-        });
+        // The question opens modal, and the key that asked returns with it open; its discard
+        // button is pressed by keys too.
         press(Qt::Key_Escape);
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog && dialog->isVisible());
+        for (auto* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == t().discard()) {
+                button->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(button, Qt::Key_Space);
+            }
+        }
         QTRY_COMPARE(f.navigator()->location(), RoutePaths::workspace(id));
         // The window is active again once the question has closed (here, where no window manager
         // gives the activation back, by hand).
@@ -1852,11 +1848,11 @@ private Q_SLOTS:
         menu->addAction(QStringLiteral("Edit"));
         menu->addAction(QStringLiteral("Delete"));
         if (MenuKind(kind) == MenuKind::MadeWhenOpened) {
-            // As the event card's button does: a menu of its own, run until chosen from.
+            // As the event card's button does: a menu of its own, popped up when clicked.
             AccessibleControls::setRole(button, QAccessible::ButtonMenu);
             menu->setParent(&window, menu->windowFlags());
             connect(button, &QToolButton::clicked, &window,
-                    [button, menu] { menu->exec(button->mapToGlobal(QPoint(0, button->height()))); });
+                    [button, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height()))); });
         } else if (byHand) {
             // As the alarm row's button does: its own placement, the menu its child.
             AccessibleControls::setRole(button, QAccessible::ButtonMenu);

@@ -2,7 +2,9 @@
 #include "core/database/database_provider.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/route_table.h"
+#include "core/services/backup_service.h"
 #include "core/session/account_client.h"
+#include "core/utils/asset_loader.h"
 #include "core/utils/clock.h"
 #include "features/alarms/providers/alarm_provider.h"
 #include "features/alarms/widgets/alarm_tile.h"
@@ -10,10 +12,13 @@
 #include "features/auth/screens/forgot_password_screen.h"
 #include "features/auth/screens/login_screen.h"
 #include "features/auth/screens/signup_screen.h"
+#include "features/auth/screens/two_factor_screen.h"
 #include "features/auth/widgets/account_frame.h"
+#include "features/auth/widgets/two_factor_digits.h"
 #include "features/community/providers/community_provider.h"
 #include "features/community/providers/public_content_provider.h"
 #include "features/events/providers/event_provider.h"
+#include "features/events/screens/event_add_edit_page.h"
 #include "features/events/screens/event_list_screen.h"
 #include "features/events/widgets/event_card.h"
 #include "features/goals/providers/goal_provider.h"
@@ -27,23 +32,32 @@
 #include "features/pages/widgets/page_card.h"
 #include "features/settings/screens/device_screen.h"
 #include "features/settings/screens/theme_add_edit_page.h"
+#include "features/settings/widgets/section_creator.h"
 #include "features/timer/providers/timer_provider.h"
 #include "features/timings/screens/timing_page.h"
 #include "features/timings/widgets/timing/timing_header_controls.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "features/workspaces/screens/invite_dialog.h"
+#include "features/workspaces/screens/workspace_add_edit_page.h"
 #include "features/workspaces/screens/workspace_tab_views.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "shared/widgets/color_picker_button.h"
 #include "shared/widgets/confirm_action.h"
+#include "shared/widgets/settings_ui.h"
+#include "shared/widgets/snack_bar.h"
+#include "shared/widgets/themed_text_field.h"
 #include "support/api_fixture.h"
+#include "support/fake_sync_service.h"
 #include "support/test_main.h"
+#include "support/ui/api_account_session.h"
 #include "support/ui/app_fixture.h"
 #include "support/ui/contrast_tour.h"
 
+#include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -130,7 +144,6 @@ const Allowed kAllowed[] = {
     {"HtmlSourceField", "the line numbers of the page's source field"},
     {"ProColorPicker", "the mark on a colour the user picked"},
     {"headerIcon", "the workspace's own emoji, which the user picked: data shown as itself"},
-    {"iconTile", "the emoji a workspace's icon is picked from: data shown as itself"},
 };
 
 bool listed(const QWidget* widget, const Allowed* begin, const Allowed* end) {
@@ -273,6 +286,14 @@ struct Walk {
         look(where);
     }
     template <class W> W* find(const QString& name = QString()) const { return f.app->findChild<W*>(name); }
+    // The one that shows, where a page that went may still leave one behind.
+    template <class W> W* shown(const QString& name = QString()) const {
+        for (W* widget : f.app->findChildren<W*>(name)) {
+            if (widget->isVisible())
+                return widget;
+        }
+        return nullptr;
+    }
 };
 
 // The workspace: every tab and the states of its lists, its menus and questions, the members,
@@ -306,6 +327,9 @@ void walkTheWorkspace(Walk& w) {
                 w.look(QStringLiteral("timings view %1").arg(view));
             }
             timings->viewChips().constFirst()->click();
+            // Its date picker: the toolkit's calendar on a light sheet.
+            QVERIFY(tour.lookAtDialog(QStringLiteral("timing date picker"),
+                                      [timings] { timings->openDatePicker(); }));
             break;
         }
         case WorkspaceTab::Timer: {
@@ -357,6 +381,31 @@ void walkTheWorkspace(Walk& w) {
                                "timeline/add", "summary/add", "edit"})
         w.go(workspace + QLatin1Char('/') + QString::fromLatin1(editor), QString::fromLatin1(editor));
     w.go(workspace + QStringLiteral("/page/") + seeded.whitePageId, QStringLiteral("white page"));
+
+    // The event's date picker, the toolkit's calendar: its weekends, its days' names and the days
+    // of the months on either side of the one shown.
+    w.go(workspace + QStringLiteral("/event/add"), QStringLiteral("event editor"));
+    auto* eventEditor = w.shown<EventAddEditPage>();
+    QVERIFY(eventEditor && eventEditor->dateButton());
+    QVERIFY(tour.lookAtDialog(QStringLiteral("event date picker"),
+                              [eventEditor] { eventEditor->dateButton()->click(); }));
+    // The workspace's editor with its switch in its other state (the first was seen above).
+    w.go(workspace + QStringLiteral("/edit"), QStringLiteral("workspace editor"));
+    WorkspaceAddEditPage* workspaceEditor = nullptr;
+    QTRY_VERIFY((workspaceEditor = w.shown<WorkspaceAddEditPage>()) &&
+                workspaceEditor->mode() == WorkspaceAddEditPage::Mode::Form);
+    auto* pin = workspaceEditor->findChild<QCheckBox*>(QStringLiteral("pinSwitch"));
+    QVERIFY(pin);
+    const bool pinned = pin->isChecked();
+    pin->click();
+    QCOMPARE(pin->isChecked(), !pinned);
+    w.look(QStringLiteral("workspace editor, switch flipped"));
+    pin->click();
+    // A new workspace's editor, where an icon is chosen from the start.
+    w.f.navigator()->pushPage(new WorkspaceAddEditPage(w.f.registry, std::nullopt));
+    w.look(QStringLiteral("new workspace editor"));
+    auto* chosenTile = w.shown<WorkspaceAddEditPage>()->findChild<QToolButton*>(QStringLiteral("iconTile"));
+    QVERIFY(chosenTile && chosenTile->isChecked());
 
     // The note editor's tabs, menus and dialogs.
     w.go(workspace + QStringLiteral("/note/add"), QStringLiteral("note editor"));
@@ -422,6 +471,19 @@ void walkTheApplication(Walk& w) {
     }
     tour.lookAtMenu(noticeMenu, w.f.app.get(), QStringLiteral("notification menu"));
 
+    // The question an import asks once it has read its file.
+    auto* backup = new FakeBackupService;
+    backup->picked = {{QStringLiteral("success"), true},
+                      {QStringLiteral("data"), QJsonObject{{QStringLiteral("workspaces"), QJsonArray()}}}};
+    w.f.registry.override(backupServiceProvider, static_cast<BackupService*>(backup));
+    w.go(RoutePaths::settings, QStringLiteral("settings"));
+    auto* importRow = w.find<SettingsRow>(QStringLiteral("settingsRow_import"));
+    QVERIFY(importRow);
+    QVERIFY(tour.lookAtDialog(QStringLiteral("import question"), [importRow] { importRow->tap(); }));
+    // Its answer's snack bar would lie over the next screens.
+    QTRY_VERIFY(SnackBar::current(w.f.app.get()));
+    SnackBar::hideCurrent(w.f.app.get());
+
     // The account menu of the rail.
     QTest::mouseClick(w.find<QWidget>(QStringLiteral("railAvatar")), Qt::LeftButton);
     auto* account = w.find<QMenu>(QStringLiteral("avatarMenu"));
@@ -469,20 +531,69 @@ void walkTheApplication(Walk& w) {
     QTRY_VERIFY(w.find<BanScreen>() && w.find<BanScreen>()->isVisible());
     w.look(QStringLiteral("suspended"));
 
-    // Signed out: the sign-in page with its language choice, and the pages its links open.
+    // Signed out: the sign-in page with its language choice, the pages its links open, and each
+    // form sent both ways, over the fake server: what its rules refuse (a snack bar), what the
+    // server refuses (the card's failure line) and what it takes (the reset link's line).
+    TestSupport::run(ValidatorManager::loadSchema(*w.f.registry.read(assetLoaderProvider)));
+    auto* session = new ApiAccountSession(*w.server.api);
+    w.f.registry.override(accountSessionProvider, static_cast<AccountSession*>(session));
+    w.server.server.addUser(QStringLiteral("bea"), QStringLiteral("bea@example.test"), ApiFixture::kPassword)
+        .twoFactor = true;
     w.f.shellUser.isBanned = false;
     w.f.signedIn = false;
     w.f.user.set(w.f.user.state() + 1);
     QTRY_VERIFY(w.find<LoginScreen>() && w.find<LoginScreen>()->isVisible());
     w.look(QStringLiteral("sign-in after the suspended page"));
-    w.find<LoginScreen>()->forgotLink()->click();
+    const auto send = [&w](AccountPrimaryButton* button, const QString& where) {
+        button->click();
+        QTRY_VERIFY(!button->isLoading());
+        w.look(where);
+    };
+    auto* login = w.find<LoginScreen>();
+    send(login->loginButton(), QStringLiteral("sign-in, nothing typed"));
+    login->identifierField()->setText(ApiFixture::kUser);
+    login->passwordField()->setText(QStringLiteral("wrong-Pa55word!"));
+    send(login->loginButton(), QStringLiteral("sign-in refused"));
+    QVERIFY(w.f.app->findChild<QWidget*>(QStringLiteral("accountFailureLine")));
+
+    login->forgotLink()->click();
     QTRY_VERIFY(w.find<ForgotPasswordScreen>() && w.find<ForgotPasswordScreen>()->isVisible());
+    auto* forgot = w.find<ForgotPasswordScreen>();
     w.look(QStringLiteral("forgot password"));
-    QTest::keyClick(w.find<ForgotPasswordScreen>(), Qt::Key_Escape);
+    forgot->emailField()->setText(QStringLiteral("not an address"));
+    send(forgot->sendButton(), QStringLiteral("forgot password, address refused"));
+    forgot->emailField()->setText(ApiFixture::kEmail);
+    send(forgot->sendButton(), QStringLiteral("forgot password, link sent"));
+    QVERIFY(forgot->sentText()->isVisible());
+    QTest::keyClick(forgot, Qt::Key_Escape);
     QTRY_VERIFY(!w.find<ForgotPasswordScreen>() || !w.find<ForgotPasswordScreen>()->isVisible());
+
+    // The second step of a sign-in, its code refused.
+    login = w.find<LoginScreen>();
+    login->identifierField()->setText(QStringLiteral("bea"));
+    login->passwordField()->setText(ApiFixture::kPassword);
+    login->loginButton()->click();
+    QTRY_VERIFY(w.find<TwoFactorScreen>() && w.find<TwoFactorScreen>()->isVisible());
+    auto* twoFactor = w.find<TwoFactorScreen>();
+    w.look(QStringLiteral("two-factor"));
+    for (QLineEdit* box : twoFactor->digits()->findChildren<QLineEdit*>())
+        box->setText(QStringLiteral("9"));
+    send(twoFactor->confirmButton(), QStringLiteral("two-factor, code refused"));
+    twoFactor->backRow()->link()->click();
+    QTRY_VERIFY(w.find<LoginScreen>() && w.find<LoginScreen>()->isVisible());
+
     w.find<LoginScreen>()->signupRow()->link()->click();
     QTRY_VERIFY(w.find<SignupScreen>() && w.find<SignupScreen>()->isVisible());
+    auto* signup = w.find<SignupScreen>();
     w.look(QStringLiteral("sign-up"));
+    signup->emailField()->setText(ApiFixture::kEmail);
+    signup->usernameField()->setText(ApiFixture::kUser);
+    signup->passwordField()->setText(ApiFixture::kPassword);
+    signup->confirmField()->setText(QStringLiteral("another-Pa55word!"));
+    send(signup->createButton(), QStringLiteral("sign-up, passwords differ"));
+    signup->confirmField()->setText(ApiFixture::kPassword);
+    signup->agreeBox()->setChecked(true);
+    send(signup->createButton(), QStringLiteral("sign-up refused"));
 }
 } // namespace
 

@@ -15,7 +15,6 @@
 #include <QDialogButtonBox>
 #include <QMenu>
 #include <QSet>
-#include <QThread>
 
 class RouteWalkTest : public QObject {
     Q_OBJECT
@@ -173,8 +172,7 @@ private Q_SLOTS:
     // nothing had come: "Discard changes?" answered Discard under the ringing page or the notice's
     // page leaves the editor once it shows again; a time picked shows in the editor; a menu closes.
     // After the session's end the sign-in page shows, and the next sign-in offers the text typed.
-    // The choice is found among the windows shown and answered there, whether its opening returned
-    // or runs a loop of its own.
+    // The choice is found among the windows shown and answered there.
     void routeChangeWhileAChoiceIsOpen_data() {
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QString>("change");
@@ -259,21 +257,11 @@ private Q_SLOTS:
 
         // Once the choice shows: the route changes; once that shows: the choice is answered.
         int step = 0;
-        // Loops running beside the test's own: a choice that runs one is open in it.
-        const int loops = QThread::currentThread()->loopLevel();
         QTimer script;
         connect(&script, &QTimer::timeout, &script, [&] {
             QWidget* open = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
                                                               : QApplication::activeModalWidget();
             if (step == 0 && (choice == QLatin1String("nothing") || (open && open->isVisible()))) {
-                // A choice that runs a loop of its own, held on the stack of the page that opened
-                // it, cannot outlive that page: the session's end takes the page down.
-                if (change == QLatin1String("sign-out") && QThread::currentThread()->loopLevel() > loops) {
-                    step = -1;
-                    open->close();
-                    script.stop();
-                    return;
-                }
                 step = 1;
                 if (change == QLatin1String("ringing")) {
                     app.registry()
@@ -324,9 +312,7 @@ private Q_SLOTS:
         script.start(10);
         if (opener)
             press(opener, Press(how));
-        QTRY_VERIFY_WITH_TIMEOUT(step == 2 || step == -1, 20000);
-        if (step == -1)
-            QSKIP("the choice runs a loop of its own: the session's end would free it under that loop");
+        QTRY_VERIFY_WITH_TIMEOUT(step == 2, 20000);
         userPause();
         QTRY_VERIFY(!QApplication::activeModalWidget() && !QApplication::activePopupWidget());
         // Where no window manager gives the activation back, by hand.

@@ -6,9 +6,12 @@
 #include "core/providers/theme_provider.h"
 #include "core/router/route_table.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/services/backup_service.h"
 #include "core/utils/clock.h"
+#include "core/utils/spawn.h"
 #include "features/alarms/providers/alarm_provider.h"
 #include "features/events/providers/event_provider.h"
+#include "features/events/screens/event_list_screen.h"
 #include "features/goals/providers/goal_provider.h"
 #include "features/notes/providers/note_provider.h"
 #include "features/notes/screens/note_add_edit_page.h"
@@ -18,6 +21,7 @@
 #include "features/notes/widgets/toolbar/font_size_button.h"
 #include "features/notifications/providers/notification_provider.h"
 #include "features/pages/providers/pages_provider.h"
+#include "features/settings/screens/setting_screen.h"
 #include "features/summaries/providers/summary_provider.h"
 #include "features/timelines/providers/timeline_provider.h"
 #include "features/timer/providers/timer_provider.h"
@@ -37,6 +41,7 @@
 #include "shared/widgets/pro_color_picker.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/shortcuts_dialog.h"
+#include "support/fake_sync_service.h"
 #include "support/test_main.h"
 #include "support/ui/app_fixture.h"
 
@@ -44,6 +49,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -70,6 +77,14 @@ void useSmallScreens() {
         {"name": "600x500", "x": 700, "y": 0, "width": 600, "height": 500}]})");
     file.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toUtf8());
+}
+
+// The rows of a test run in the two small windows: 600x500, and 700x450 (a 1400x900 screen at
+// scale factor 2).
+void addSmallWindows() {
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("600x500") << QSize(600, 500);
+    QTest::newRow("scale factor 2 on 1400x900") << QSize(700, 450);
 }
 
 QScreen* screenNamed(const QString& name) {
@@ -295,6 +310,47 @@ QStringList cutTitles(QWidget* window, const QString& title, const QString& plac
     return faults;
 }
 
+// The part of `w` its parents let show, in the window's coordinates.
+QRect shownPart(QWidget* w, QWidget* window) {
+    QRect shown(w->mapTo(window, QPoint(0, 0)), w->size());
+    for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        shown &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+    return shown & window->rect();
+}
+
+// Where a button lies over the lines of a text (the lines as its label lays them out, not the
+// whole label), each as the window shows it.
+QStringList coveredTexts(QWidget* window, const QString& place) {
+    QList<QAbstractButton*> buttons;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->isVisible())
+            buttons << button;
+    }
+    QStringList faults;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().trimmed().isEmpty())
+            continue;
+        const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+        const QRect lines = label->fontMetrics().boundingRect(label->contentsRect(), flags, label->text());
+        const QRect text =
+            QRect(label->mapTo(window, lines.topLeft()), lines.size()) & shownPart(label, window);
+        if (text.isEmpty())
+            continue;
+        for (QAbstractButton* button : std::as_const(buttons)) {
+            if (button->isAncestorOf(label))
+                continue;
+            const QRect over = shownPart(button, window) & text;
+            if (!over.isEmpty())
+                faults << QStringLiteral("%1: \"%2\" covers %3 of \"%4\" at %5")
+                              .arg(place,
+                                   button->accessibleName().isEmpty() ? button->text()
+                                                                      : button->accessibleName(),
+                                   rectText(over), label->text().simplified(), rectText(text));
+        }
+    }
+    return faults;
+}
+
 // Every kind of dialog the application opens, opened as it opens it.
 const QMap<QString, std::function<void(AppFixture&)>>& dialogOpeners() {
     static const QMap<QString, std::function<void(AppFixture&)>> openers{
@@ -305,6 +361,20 @@ const QMap<QString, std::function<void(AppFixture&)>>& dialogOpeners() {
              (void)TestSupport::run(
                  askYesNo(q.dialog, q.column, DialogChoice{t().cancel(), QStringLiteral("importCancel")},
                           DialogChoice{t().importData(), QStringLiteral("importConfirm")}));
+         }},
+        {QStringLiteral("import question"),
+         [](AppFixture& f) {
+             auto* backup = new FakeBackupService;
+             backup->picked = {
+                 {QStringLiteral("success"), true},
+                 {QStringLiteral("data"), QJsonObject{{QStringLiteral("workspaces"), QJsonArray()}}}};
+             f.registry.override(backupServiceProvider, static_cast<BackupService*>(backup));
+             f.navigator()->go(RoutePaths::settings);
+             SettingScreen* settings = nullptr;
+             (void)QTest::qWaitFor([&] { return (settings = f.app->findChild<SettingScreen*>()) != nullptr; },
+                                   3000);
+             if (settings)
+                 spawn(settings->_handleImport(), QStringLiteral("import question"));
          }},
         {QStringLiteral("deletion"),
          [](AppFixture& f) {
@@ -359,11 +429,7 @@ private Q_SLOTS:
     // application) the timings tab gives most of its height to the slot grid: its header and the
     // unslotted timings yield first, the grid scrolls, and the unslotted area's empty text shows
     // whole. The tab itself keeps room enough under the workspace's header.
-    void theTimingsGridKeepsMostOfTheHeight_data() {
-        QTest::addColumn<QSize>("window");
-        QTest::newRow("600x500") << QSize(600, 500);
-        QTest::newRow("scale factor 2 on 1400x900") << QSize(700, 450);
-    }
+    void theTimingsGridKeepsMostOfTheHeight_data() { addSmallWindows(); }
     void theTimingsGridKeepsMostOfTheHeight() {
         QFETCH(QSize, window);
         AppFixture f(true, nullptr, window);
@@ -509,6 +575,42 @@ private Q_SLOTS:
         QCOMPARE(f.app->height(), 450);
     }
 
+    // In a small window a floating button ("+") leaves the text of an empty list readable, on
+    // every tab that floats one over its list (the events both Upcoming and Completed) and on the
+    // members' page, at 600x500 and at scale factor 2 on 1400x900 (700x450 to the application).
+    void floatingButtonsLeaveTheEmptyTextClear_data() { addSmallWindows(); }
+    void floatingButtonsLeaveTheEmptyTextClear() {
+        QFETCH(QSize, window);
+        AppFixture f(true, nullptr, window);
+        const QString workspace = RoutePaths::workspace(firstWorkspace(f));
+        AppDatabase* db = f.registry.read(databaseProvider);
+        QStringList faults;
+        const auto look = [&](const QString& place) {
+            (void)QTest::qWaitFor([db] { return db->operationsInFlight() == 0; }, 3000);
+            QTest::qWait(400);
+            faults << coveredTexts(f.app.get(), place);
+            // For looking at, as the screenshots below.
+            if (const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOTS"); !folder.isEmpty())
+                f.app->grab().save(
+                    QDir(folder).filePath(QStringLiteral("covered-%1-%2.png")
+                                              .arg(QString::fromLatin1(QTest::currentDataTag()), place)
+                                              .replace(QLatin1Char(' '), QLatin1Char('_'))));
+        };
+        for (int tab = 0; tab < workspaceTabCount; ++tab) {
+            f.registry.read(selectedWorkspaceTabProvider)->set(tab);
+            f.navigator()->go(workspace);
+            look(QStringLiteral("tab %1").arg(tab));
+            if (WorkspaceTab(tab) != WorkspaceTab::Events)
+                continue;
+            auto* completed = f.app->findChild<EventListScreen*>()->completedChip();
+            completed->click();
+            look(QStringLiteral("completed events"));
+        }
+        f.navigator()->go(workspace + QStringLiteral("/members"));
+        look(QStringLiteral("members"));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
     // A long title, of words or of one word, ends in "…" wherever a row or a page shows it, and
     // the rows keep their buttons in the window (a notification of such a title, a member of such
     // a name).
@@ -602,6 +704,41 @@ private Q_SLOTS:
         f.app->setScreen(small);
         f.app->showMaximized();
         QTest::qWait(100);
+        const QStringList faults = misfitsOfDialogFrom([&f, &dialog] { dialogOpeners().value(dialog)(f); });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
+    // A question opened after the language changed while the application runs lays its texts out
+    // in the new language, on the small screens as on a large one: each wraps to fit, none is cut.
+    void questionsFitAfterALanguageSwitch_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("dialog");
+        for (const char* screen : {"", "scale factor 2 on 1400x900", "600x500"}) {
+            for (const char* language : {"es", "ar"}) {
+                for (const char* dialog : {"import question", "deletion"})
+                    QTest::addRow("%s %s, %s", screen, language, dialog)
+                        << QString::fromLatin1(screen) << QString::fromLatin1(language)
+                        << QString::fromLatin1(dialog);
+            }
+        }
+    }
+    void questionsFitAfterALanguageSwitch() {
+        QFETCH(QString, screen);
+        QFETCH(QString, language);
+        QFETCH(QString, dialog);
+        QScreen* small = screen.isEmpty() ? nullptr : screenNamed(screen);
+        if (!screen.isEmpty() && !small)
+            QSKIP("the small screens are given to the offscreen platform only");
+        AppFixture f(true, nullptr, small ? small->size() : QSize(1280, 800));
+        if (small) {
+            f.app->setScreen(small);
+            f.app->showMaximized();
+        }
+        f.navigator()->go(RoutePaths::settings);
+        QTest::qWait(200);
+        const auto english = speak(f, language);
+        QTest::qWait(200);
         const QStringList faults = misfitsOfDialogFrom([&f, &dialog] { dialogOpeners().value(dialog)(f); });
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }

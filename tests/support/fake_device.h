@@ -4,7 +4,6 @@
 #include "core/services/key_value_store.h"
 
 #include <QHash>
-#include <stdexcept>
 
 // An in-memory key-value store that counts its reads; with `failWrites` every write throws, as
 // a full disk would.
@@ -17,7 +16,7 @@ public:
     }
     void setValue(const QString& key, const QString& value) override {
         if (failWrites)
-            throw std::runtime_error("No space left on device");
+            throw ValueNotKept("No space left on device", QStringLiteral("The disk is full."));
         values.insert(key, value);
     }
 

@@ -1,14 +1,62 @@
 #include "support/json_corpus.h"
 
+#include <QByteArrayView>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
 QByteArray nested(int depth, const QByteArray& inner = "1") {
     return QByteArray(depth, '[') + inner + QByteArray(depth, ']');
 }
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether a text the whole-document parse takes breaks a rule of RFC 8259 that the parse does not
+// keep: a control character unescaped in a text, an escape JSON does not have, a number without
+// digits before its point or after it.
+bool breaksRfc8259(const QByteArray& text) {
+    static const QRegularExpression number(
+        QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][+-]?[0-9]+)?$"));
+    bool inText = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (inText) {
+            if (c == '"') {
+                inText = false;
+            } else if (c == '\\') {
+                if (i + 1 >= text.size() || !QByteArrayView("\"\\/bfnrtu").contains(text.at(i + 1)))
+                    return true;
+                ++i;
+            } else if (uchar(c) < 0x20) {
+                return true;
+            }
+        } else if (c == '"') {
+            inText = true;
+        } else if (c == '-' || c == '.' || isDigit(c)) {
+            qsizetype end = i;
+            while (end < text.size() &&
+                   (QByteArrayView("-+.eE").contains(text.at(end)) || isDigit(text.at(end))))
+                ++end;
+            if (!number.match(QString::fromLatin1(text.mid(i, end - i))).hasMatch())
+                return true;
+            i = end - 1;
+        }
+    }
+    return false;
+}
 } // namespace
 
 namespace JsonCorpus {
+
+std::optional<QJsonDocument> underTheRule(const QByteArray& text) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || breaksRfc8259(text))
+        return std::nullopt;
+    return doc;
+}
 
 QList<QPair<const char*, QByteArray>> hostileTexts() {
     return {
@@ -64,6 +112,13 @@ QList<QPair<const char*, QByteArray>> hostileTexts() {
         {"unknown escape", R"(["\x\q"])"},
         {"escape of a control character", "[\"\\\x01\"]"},
         {"escape of a multi-byte character", "[\"\\\xC3\xA9\"]"},
+        {"escape of a byte that is not ASCII", "[\"\\\xC3\"]"},
+        {"escape of a byte that is not ASCII, in a key", "{\"\\\xFF\":1}"},
+        {"raw byte-order mark opening a key beside the plain key", "{\"\xEF\xBB\xBFk\":1,\"k\":2}"},
+        {"deepest nesting inside a workspace's notes",
+         "{\"workspaces\":[{\"notes\":[" + nested(1020) + "]}]}"},
+        {"too deep inside a workspace's notes", "{\"workspaces\":[{\"notes\":[" + nested(1021) + "]}]}"},
+        {"text with a tab", "[\"a\tb\"]"},
         {"escape short of four digits", R"(["\u00"])"},
         {"escape with a letter past f", R"(["\u00g9"])"},
         {"overlong UTF-8", "[\"\xC0\xAF\"]"},

@@ -206,15 +206,17 @@ DesktopLayout::DesktopLayout(QWidget* child, const QColor& accentColor, const QC
     };
     const auto leaveWorkspaceFor = [this](const QString& location) {
         return [this, location] {
-            // Asked before anything changes: staying keeps the workspace selected too.
             RootNavigator* navigator = RootNavigator::of(this);
-            if (navigator && !navigator->mayLeavePages())
-                return;
-            _env.selectedWorkspaceId()->set(std::nullopt);
-            if (navigator)
-                navigator->go(location, RootNavigator::Leave::Now);
-            else
+            if (!navigator) {
+                _env.selectedWorkspaceId()->set(std::nullopt);
                 _router->go(location);
+                return;
+            }
+            // Asked before anything changes: staying keeps the workspace selected too.
+            navigator->leavePagesThen(this, [this, navigator, location] {
+                _env.selectedWorkspaceId()->set(std::nullopt);
+                navigator->go(location, RootNavigator::Leave::Now);
+            });
         };
     };
     rail->addWidget(addButton(Glyph::Dashboard, "railWorkspaces", "workspaces",

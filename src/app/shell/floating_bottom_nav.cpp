@@ -98,29 +98,31 @@ void FloatingBottomNav::rebuildItems() {
 
 void FloatingBottomNav::tap(int index) {
     RootNavigator* navigator = RootNavigator::of(this);
-    // Asked before anything changes: staying keeps the workspace selected too.
-    if (!navigator || !navigator->mayLeavePages())
+    if (!navigator)
         return;
-    constexpr RootNavigator::Leave asked = RootNavigator::Leave::Now;
-    switch (index) {
-    case NavigationRules::SettingsIndex:
-        navigator->go(RoutePaths::settings, asked);
-        break;
-    case NavigationRules::AnalyticsIndex:
-        _env.selectedWorkspaceId()->set(std::nullopt);
-        navigator->go(RoutePaths::analytics, asked);
-        break;
-    case NavigationRules::CommunityIndex:
-        _env.selectedWorkspaceId()->set(std::nullopt);
-        navigator->go(RoutePaths::community, asked);
-        break;
-    default:
-        if (const std::optional<QString> selected = _env.selectedWorkspaceId()->state())
-            navigator->go(RoutePaths::workspace(*selected), asked);
-        else
-            navigator->go(RoutePaths::workspaces, asked);
-        break;
-    }
+    // Asked before anything changes: staying keeps the workspace selected too.
+    navigator->leavePagesThen(this, [this, navigator, index] {
+        constexpr RootNavigator::Leave asked = RootNavigator::Leave::Now;
+        switch (index) {
+        case NavigationRules::SettingsIndex:
+            navigator->go(RoutePaths::settings, asked);
+            break;
+        case NavigationRules::AnalyticsIndex:
+            _env.selectedWorkspaceId()->set(std::nullopt);
+            navigator->go(RoutePaths::analytics, asked);
+            break;
+        case NavigationRules::CommunityIndex:
+            _env.selectedWorkspaceId()->set(std::nullopt);
+            navigator->go(RoutePaths::community, asked);
+            break;
+        default:
+            if (const std::optional<QString> selected = _env.selectedWorkspaceId()->state())
+                navigator->go(RoutePaths::workspace(*selected), asked);
+            else
+                navigator->go(RoutePaths::workspaces, asked);
+            break;
+        }
+    });
 }
 
 void FloatingBottomNav::place() {

@@ -254,12 +254,16 @@ void WorkspaceRail::rebuildTiles() {
 }
 
 void WorkspaceRail::goBackToWorkspaces() {
+    const auto leave = [this] {
+        _env.selectedWorkspaceId()->set(std::nullopt);
+        if (_router->canPop())
+            _router->pop();
+        else
+            _router->go(RoutePaths::workspaces);
+    };
     // An editor shown with unkept work is asked first, as for every other move away.
-    if (RootNavigator* navigator = RootNavigator::of(this); navigator && !navigator->mayLeavePages())
-        return;
-    _env.selectedWorkspaceId()->set(std::nullopt);
-    if (_router->canPop())
-        _router->pop();
+    if (RootNavigator* navigator = RootNavigator::of(this))
+        navigator->leavePagesThen(this, leave);
     else
-        _router->go(RoutePaths::workspaces);
+        leave();
 }

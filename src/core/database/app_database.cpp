@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 
 AppDatabase::AppDatabase(DatabaseConnection connection, QObject* parent)
     : QObject(parent)
@@ -51,6 +52,14 @@ bool AppDatabase::finishPendingWork(std::chrono::milliseconds limit) {
             break;
     }
     return _inFlight == 0;
+}
+
+std::shared_ptr<void> AppDatabase::markLongWrite() {
+    ++_longWrites;
+    return std::shared_ptr<void>(nullptr, [store = QPointer<AppDatabase>(this)](void*) {
+        if (store && --store->_longWrites == 0)
+            Q_EMIT store->longWriteEnded();
+    });
 }
 
 void AppDatabase::deliverChanges(TableMask changed) {

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <coroutine>
+#include <memory>
 #include <optional>
 #include <qcorotask.h>
 #include <type_traits>
@@ -106,6 +107,13 @@ public:
 
     // Operations posted to the worker whose caller has not resumed yet.
     int operationsInFlight() const { return _inFlight; }
+
+    // Marks a long write under way (a pull applying its answer) while the returned guard lives.
+    // What follows the store's changes (StoreChanges) holds its reloads meanwhile: a read asked
+    // for now would only wait behind the write on the worker and then be made again for the
+    // write's own report. They are taken once, after longWriteEnded.
+    [[nodiscard]] std::shared_ptr<void> markLongWrite();
+    bool longWriteUnderWay() const { return _longWrites > 0; }
 
     // ---- Raw SQL: nothing is reported to watched selects.
     QCoro::Task<QList<SqlRow>> customSelect(QString sql, QList<SqlValue> args = {});
@@ -251,6 +259,8 @@ public:
 Q_SIGNALS:
     // Emitted on the UI thread for every change report.
     void tablesChanged(TableMask tables);
+    // The last guard of markLongWrite went.
+    void longWriteEnded();
     // The store reads every page of the file to make sure it is whole: at an opening after a
     // session that did not end cleanly, or when the file changed since the last clean close; in
     // use, once an operation met a damaged file (see offerIndexRebuild).
@@ -345,6 +355,7 @@ private:
     DatabaseWorker _worker;
     QList<QueryWatch*> _watches;
     int _inFlight = 0;
+    int _longWrites = 0;
     std::optional<StoreUnusableError> _unusable;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 
@@ -9,12 +10,24 @@ namespace {
 // How often a busy reader is asked again whether it is done.
 constexpr int kIdleCheckMs = 50;
 
-// Runs `reload` in a later turn once `busy` is false; `due` holds one such wait at a time.
-void reloadWhenIdle(QObject* context, std::shared_ptr<bool> due, std::function<bool()> busy,
-                    std::function<void()> reload, int delayMs) {
-    QTimer::singleShot(delayMs, context, [context, due, busy, reload] {
+// Runs `reload` in a later turn once `busy` is false and no long write of the store is under
+// way; `due` holds one such wait at a time.
+void reloadWhenIdle(QPointer<AppDatabase> store, QObject* context, std::shared_ptr<bool> due,
+                    std::function<bool()> busy, std::function<void()> reload, int delayMs) {
+    QTimer::singleShot(delayMs, context, [store, context, due, busy, reload] {
+        if (!store)
+            return;
+        if (store->longWriteUnderWay()) {
+            // Read once it is done: a read now would wait behind it and be made again for its
+            // report, which a pull of many records makes a long stall of the window.
+            QObject::connect(
+                store, &AppDatabase::longWriteEnded, context,
+                [store, context, due, busy, reload] { reloadWhenIdle(store, context, due, busy, reload, 0); },
+                Qt::SingleShotConnection);
+            return;
+        }
         if (busy && busy()) {
-            reloadWhenIdle(context, due, busy, reload, kIdleCheckMs);
+            reloadWhenIdle(store, context, due, busy, reload, kIdleCheckMs);
             return;
         }
         *due = false;
@@ -32,11 +45,11 @@ void followWhenIdle(AppDatabase* store, TableMask tables, QObject* context, std:
     auto due = std::make_shared<bool>(false);
     QObject::connect(
         store, &AppDatabase::tablesChanged, context,
-        [tables, context, due, busy = std::move(busy), reload = std::move(reload)](TableMask changed) {
+        [store, tables, context, due, busy = std::move(busy), reload = std::move(reload)](TableMask changed) {
             if (!(changed & tables) || *due)
                 return;
             *due = true;
-            reloadWhenIdle(context, due, busy, reload, 0);
+            reloadWhenIdle(store, context, due, busy, reload, 0);
         });
 }
 

@@ -15,7 +15,9 @@ namespace StoreChanges {
 
 // Calls `reload` once after each burst of reports naming one of `tables` (a pull's commit and the
 // push results that follow it in the same turn reload once), in a later turn of the event loop,
-// and never once `context` is gone. Nothing is followed without a store.
+// and never once `context` is gone. Reports that come while a long write of the store is under
+// way (AppDatabase::markLongWrite: a pull applying its answer) are taken once it ended, with its
+// own. Nothing is followed without a store.
 void follow(AppDatabase* store, TableMask tables, QObject* context, std::function<void()> reload);
 // As follow(), for a reader that is sometimes busy with a read or write of its own (an editor's
 // load or save): a report that comes meanwhile is taken once `busy` says no more, so that a pull

@@ -226,13 +226,14 @@ QCoro::Task<> AlarmManager::checkAlarms() {
         qWarning("Alarm check: the alarms could not be read: %s", qUtf8Printable(currentExceptionText()));
         co_return;
     }
-    // An alarm that may ring has its sound made ready ahead; not in the pass at start, whose
-    // machine the start's own work should have to itself.
+    // An alarm that may ring has its sound made ready from the first pass that finds it on, so
+    // that no ring loads the player on the window's thread, nor waits there for a load under way:
+    // a pass that would ring before the player is ready waits for it here, the window going on.
     const bool mayRing =
         !_snoozed.isEmpty() ||
         std::any_of(alarms.cbegin(), alarms.cend(), [](const AlarmCheckEntry& a) { return a.isEnabled; });
-    if (_passesRead++ > 0 && mayRing)
-        _notifications.prepareRinging();
+    if (mayRing)
+        co_await _notifications.prepareRinging();
     // Taken after the wait, so that overlapping passes never ring a snoozed alarm twice.
     ringSnoozed(alarms, now);
     for (const AlarmCheckEntry& alarm : std::as_const(alarms)) {

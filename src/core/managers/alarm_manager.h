@@ -136,8 +136,6 @@ private:
     bool _snoozedLoaded = false;
     QTimer* _checkTimer = nullptr;
     bool _isRunning = false;
-    // Passes that read the alarms; the first is the start's.
-    int _passesRead = 0;
     QSet<QString> _triggeredToday; // ring keys of the day named by _lastCheckedDay
     QString _lastCheckedDay;
 };

@@ -28,6 +28,10 @@ ApiCutOff::ApiCutOff()
     : ApiError(t().serverAnswerCutOff()) {
 }
 
+ApiNoAnswer::ApiNoAnswer()
+    : ApiError(t().serverDidNotAnswerInTime()) {
+}
+
 ApiTooSlow::ApiTooSlow()
     : ApiError(t().serverAnswerTooSlow()) {
 }
@@ -44,6 +48,11 @@ ApiAnswerNotKept::ApiAnswerNotKept(const QString& why, bool diskFull)
 namespace {
 // The most of an answer the UI thread copies in one go.
 constexpr qint64 kReadPiece = 256 * 1024;
+// The most of an answer going to a sink that waits to be taken in. The transfer thread stops
+// reading the connection beyond it until the UI thread catches up: an answer however fast holds
+// no more memory than this, and a request ended meanwhile (a close) stops at once, not once the
+// whole answer has been read off the connection.
+constexpr qint64 kStreamBuffer = 16 * kReadPiece;
 
 // A token as the server sends it. One far longer than any real token, or one carrying control
 // characters, is refused: it would be copied into every request header and into the token file.
@@ -398,11 +407,15 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
     };
     if (sink)
         sink->written = 0;
-    connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&stop, &capNow, r = reply.get()] {
-        const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid() && announced.toLongLong() > capNow())
-            stop(Cut::TooLarge);
-    });
+    connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
+            [&stop, &capNow, &streaming, r = reply.get()] {
+                const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
+                if (announced.isValid() && announced.toLongLong() > capNow())
+                    stop(Cut::TooLarge);
+                // An answer kept in memory is read only once it has all arrived: never held back.
+                if (streaming())
+                    r->setReadBufferSize(kStreamBuffer);
+            });
     // An answer kept in memory is not read before the end, so what is available is all that
     // arrived (the progress signal is throttled and may come only once the whole answer is in).
     connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
@@ -426,13 +439,14 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
         throw ApiTooLarge();
     if (cut == Cut::NotKept)
         throw ApiAnswerNotKept(notKept, notKeptForSpace);
+    // Nothing here cut the request, so only the transfer time-out can have: the server fell
+    // silent, whether before its status line or after it.
+    if (reply->error() == QNetworkReply::OperationCanceledError ||
+        reply->error() == QNetworkReply::TimeoutError)
+        throw ApiNoAnswer();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError ||
-                              reply->error() == QNetworkReply::TimeoutError;
-        throw ApiError(timedOut ? QStringLiteral("The server did not answer in time.")
-                                : reply->errorString());
-    }
+    if (!status.isValid())
+        throw ApiError(reply->errorString());
     ApiResponse response;
     response.statusCode = status.toInt();
     for (const auto& pair : reply->rawHeaderPairs())

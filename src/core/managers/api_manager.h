@@ -59,6 +59,14 @@ public:
     ApiCutOff();
 };
 
+// The server fell silent, before its answer began or in the middle of it, for longer than a
+// request waits (the transfer time-out): it did not answer in time, which is neither a server that
+// cannot be reached nor an answer cut off by a dropped connection.
+class ApiNoAnswer final : public ApiError {
+public:
+    ApiNoAnswer();
+};
+
 // The server was reached and kept sending, but the whole exchange took longer than a request may
 // (the overall limit): it was stopped, which is not a server that cannot be reached.
 class ApiTooSlow final : public ApiError {
@@ -137,7 +145,7 @@ public:
     QString baseUrl() const { return _baseUrl; }
     QJsonObject config() const { return _config; }
 
-    // Transfer time-outs; a request that exceeds one fails like an unreachable server.
+    // Transfer time-outs: a request that hears nothing for this long fails (ApiNoAnswer).
     static constexpr int kDefaultTimeoutMs = 30'000;
     static constexpr int kSyncTimeoutMs = 120'000;
     void setTimeouts(int defaultMs, int syncMs);

@@ -27,13 +27,13 @@ void NotificationManager::setAttentionHandler(AttentionHandler handler) {
     _attentionHandler = std::move(handler);
 }
 
-void NotificationManager::setRingingPreparer(std::function<void()> preparer) {
+void NotificationManager::setRingingPreparer(RingingPreparer preparer) {
     _ringingPreparer = std::move(preparer);
 }
 
-void NotificationManager::prepareRinging() {
+QCoro::Task<> NotificationManager::prepareRinging() {
     if (_ringingPreparer)
-        _ringingPreparer();
+        co_await _ringingPreparer();
 }
 
 void NotificationManager::setCheckRequest(std::function<void()> request) {

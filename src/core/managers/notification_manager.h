@@ -52,9 +52,10 @@ public:
     void setRingingHandler(RingingHandler handler);
     void setRingingGate(RingingGate gate);
     void setAttentionHandler(AttentionHandler handler);
-    // Makes ready, ahead of the first ring and off the window's thread, what a ringing alarm
-    // needs (its sound back end); returns at once.
-    void setRingingPreparer(std::function<void()> preparer);
+    // Makes ready, off the window's thread, what a ringing alarm needs (its sound back end);
+    // completes once it is ready (at once after the first time).
+    using RingingPreparer = std::function<QCoro::Task<>()>;
+    void setRingingPreparer(RingingPreparer preparer);
 
     // The platform service; a desktop service that schedules nothing unless one is installed.
     // Not owned; nullptr restores the default.
@@ -66,8 +67,9 @@ public:
     bool showRingingScreen(const QString& payload, const std::optional<QString>& ringtonePath);
     // What the alarm checker's passes wait for before they ring; at once without a gate.
     QCoro::Task<> ringingReady();
-    // Asks the installed preparer to make ringing ready; without one, nothing happens.
-    void prepareRinging();
+    // Asks the installed preparer to make ringing ready and completes once it is; at once
+    // without one.
+    QCoro::Task<> prepareRinging();
     // Puts an unread local note ("notif_…" id, type "system", action data {"payload": payload})
     // first in the notification centre. Kept in memory only; before start-up installed the
     // centre's sink, nothing happens.
@@ -105,7 +107,7 @@ private:
     RingingHandler _ringingHandler;
     RingingGate _ringingGate;
     AttentionHandler _attentionHandler;
-    std::function<void()> _ringingPreparer;
+    RingingPreparer _ringingPreparer;
     std::function<void()> _checkRequest;
 };
 

@@ -6,13 +6,17 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QFuture>
 #include <QLibrary>
 #include <QMutex>
+#include <QPromise>
 #include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
 #include <dlfcn.h>
+#include <memory>
 #include <mutex>
+#include <qcorofuture.h>
 
 namespace RingtoneRules {
 
@@ -116,6 +120,12 @@ void endPlayersWithTheApplication() {
     std::call_once(registered, [] { qAddPostRoutine(endPlayers); });
 }
 
+// The preparation once started; touched on the UI thread only.
+QFuture<void>& preparation() {
+    static QFuture<void> started;
+    return started;
+}
+
 // Runs `use` on the module, loaded if need be, unless the application has ended its players.
 template <typename Use> void withPlayerModule(Use use) {
     const PlayerModule& module = playerModule();
@@ -150,13 +160,23 @@ void prepareInBackground() {
     static std::once_flag started;
     std::call_once(started, [] {
         endPlayersWithTheApplication();
-        QThreadPool::globalInstance()->start([] {
+        auto done = std::make_shared<QPromise<void>>();
+        preparation() = done->future();
+        done->start();
+        QThreadPool::globalInstance()->start([done] {
             withPlayerModule([](const PlayerModule& module) {
                 if (module.prepare)
                     module.prepare();
             });
+            done->finish();
         });
     });
+}
+
+QCoro::Task<> prepare() {
+    prepareInBackground();
+    QFuture<void> ready = preparation();
+    co_await ready;
 }
 
 } // namespace SystemAudio

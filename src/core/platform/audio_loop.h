@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <optional>
+#include <qcorotask.h>
 
 class AssetLoader;
 
@@ -33,6 +34,9 @@ AudioLoop* createLoop(QObject* parent);
 // end, so that the first ring finds both ready and the window's thread waits for neither. Once
 // per process; returns at once. Call it from the UI thread.
 void prepareInBackground();
+// As prepareInBackground(), completing (on the UI thread) once the module is loaded and the back
+// end's start is under way: a loop made after that keeps the window's thread waiting for nothing.
+QCoro::Task<> prepare();
 } // namespace SystemAudio
 
 namespace RingtoneRules {

@@ -5,23 +5,33 @@
 #include "core/utils/spawn.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 
 namespace HolderSupport {
 void LoadGate::reloadOnFilterChange(QObject* context, std::function<void(const QString&)> reload) {
     if (!_memberFilter)
         return;
+    // Also while a load runs: it may have read under the filter before.
     QObject::connect(_memberFilter, &HolderBase::changed, context, [this, reload = std::move(reload)] {
-        if (_lastKey && !_busy)
+        if (_lastKey)
             reload(*_lastKey);
     });
 }
 
-std::optional<LoadGate::Pass> LoadGate::enter(const QString& key) {
-    if (_busy)
-        return std::nullopt;
+QCoro::Task<> LoadGate::run(QString key, Load load) {
+    if (_busy) {
+        if (!_queued.contains(key))
+            _queued << key;
+        co_return;
+    }
     _busy = true;
-    _lastKey = key;
-    return std::optional<Pass>(std::in_place, &_busy);
+    // Open again however the run ends: a failed read must not leave every later load queued.
+    const auto open = qScopeGuard([this] { _busy = false; });
+    for (std::optional<QString> next = std::move(key); next;) {
+        _lastKey = *next;
+        co_await load(*next);
+        next = _queued.isEmpty() ? std::nullopt : std::optional<QString>(_queued.takeFirst());
+    }
 }
 
 RecordChanges::RecordChanges(AppDatabase* store, SyncService* sync, UserActivityLogger* log, QString feature,

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <qcorotask.h>
@@ -20,39 +21,23 @@ class UserActivityLogger;
 // its rows, and the sequence of every stored change.
 namespace HolderSupport {
 
-// The loads of one holder. One at a time: a load asked for while another runs is dropped, not
-// queued. Each reads under the member filter, and the last one runs again whenever the filter
-// changes (unless a load runs then).
+// The loads of one holder. One at a time: a load asked for while another runs is run after it
+// (each key once, in the order asked), so that a change committed while a load read is never
+// missed, and its caller returns at once. Each reads under the member filter, and the last one
+// runs again whenever the filter changes.
 class LoadGate final {
 public:
-    // Held for the length of one load; the gate opens again when it goes, however the load ends
-    // (a failed read must not leave every later load dropped).
-    class Pass final {
-    public:
-        explicit Pass(bool* busy)
-            : _busy(busy) {}
-        Pass(Pass&& other) noexcept
-            : _busy(std::exchange(other._busy, nullptr)) {}
-        Pass(const Pass&) = delete;
-        Pass& operator=(const Pass&) = delete;
-        Pass& operator=(Pass&&) = delete;
-        ~Pass() {
-            if (_busy)
-                *_busy = false;
-        }
-
-    private:
-        bool* _busy;
-    };
+    using Load = std::function<QCoro::Task<>(QString key)>;
 
     explicit LoadGate(SelectedUserIdHolder* memberFilter)
         : _memberFilter(memberFilter) {}
 
-    // Calls reload with the last loaded key whenever the member filter changes, while no load
-    // runs; nothing before the first load.
+    // Calls reload with the last loaded key whenever the member filter changes; nothing before
+    // the first load.
     void reloadOnFilterChange(QObject* context, std::function<void(const QString&)> reload);
-    // A pass for a load of key, which becomes the last loaded key; none while another load runs.
-    std::optional<Pass> enter(const QString& key);
+    // Runs load for key, then for every key asked for while it ran. While a run goes on, key
+    // joins it instead and this returns at once.
+    QCoro::Task<> run(QString key, Load load);
     bool isBusy() const { return _busy; }
     const std::optional<QString>& lastKey() const { return _lastKey; }
     // The member whose records a load reads, or none for every member.
@@ -61,6 +46,7 @@ public:
 private:
     SelectedUserIdHolder* _memberFilter;
     std::optional<QString> _lastKey;
+    QStringList _queued;
     bool _busy = false;
 };
 

@@ -5,9 +5,12 @@
 
 #include "core/database/app_database.h"
 #include "core/providers/holder_support.h"
+#include "core/providers/record_holder.h"
 #include "core/sync/sync_service.h"
 #include "core/utils/clock.h"
 
+#include <QHash>
+#include <memory>
 #include <type_traits>
 
 namespace HolderSupport {
@@ -27,18 +30,29 @@ readModels(AppDatabase* store, QString workspaceId, std::optional<QString> membe
     co_return co_await std::move(pending);
 }
 
-// The load of a holder that keeps one list per workspace: under the holder's gate (a load asked
-// for while one runs is dropped), the workspace's records of the filtered member (readModels)
-// replace its list.
-template <typename Record, typename Map, typename Convert>
-QCoro::Task<> loadList(StateHolder<Map>& holder, LoadGate& loads, AppDatabase* store, QString workspaceId,
-                       Convert convert) {
-    const auto pass = loads.enter(workspaceId);
-    if (!pass)
-        co_return;
-    auto reading = readModels<Record>(store, workspaceId, loads.member(), std::move(convert));
-    typename Map::mapped_type models = co_await std::move(reading);
-    publish(holder, workspaceId, std::move(models));
+// `convert`, but for a row whose model is the same as the one shown under its id, the shown
+// model itself: the list read then shares the data of every unchanged row with the list on
+// screen, so that comparing the two and freeing the old one cost the UI thread next to nothing
+// however long the list. Runs on the store's worker, which only reads the shown list (a shared
+// copy, never changed in place).
+template <typename Model, typename Convert> auto keepingShown(QList<Model> shown, Convert convert) {
+    struct Shown {
+        QList<Model> list;
+        QHash<QString, qsizetype> at;
+    };
+    auto kept = std::make_shared<Shown>(Shown{std::move(shown), {}});
+    return [kept, convert = std::move(convert)](const auto& row) -> Model {
+        Model model = convert(row);
+        if (kept->at.isEmpty()) {
+            kept->at.reserve(kept->list.size());
+            for (qsizetype i = 0; i < kept->list.size(); ++i)
+                kept->at.insert(kept->list.at(i).id, i);
+        }
+        const auto it = kept->at.constFind(model.id);
+        if (it != kept->at.constEnd() && kept->list.at(*it) == model)
+            return kept->list.at(*it);
+        return model;
+    };
 }
 
 // The stored record of that id as the holder's model; none when none is stored.
@@ -106,3 +120,18 @@ QCoro::Task<bool> RecordChanges::removeStored(QString id, QString entity, Reload
     co_return stored.has_value();
 }
 } // namespace HolderSupport
+
+template <typename State>
+template <typename Record, typename Convert>
+QCoro::Task<> RecordHolder<State>::loadRecords(QString workspaceId, Convert convert, QString failure,
+                                               QString screen) {
+    AppDatabase* store = _store;
+    return loadRows(
+        std::move(workspaceId),
+        [this, store, convert = std::move(convert)](const QString& key, std::optional<QString> member) {
+            return HolderSupport::readModels<Record>(
+                store, key, std::move(member),
+                HolderSupport::keepingShown(this->state().value(key), convert));
+        },
+        std::move(failure), std::move(screen));
+}

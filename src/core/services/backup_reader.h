@@ -8,9 +8,11 @@ class QIODevice;
 
 // Reads a backup file into its object a record at a time: each record is parsed on its own and
 // the bytes before it are dropped, so reading never holds the whole file and its parsed form at
-// once (a file near the size cap would take three times its size). The file is checked as
-// strictly as a whole-document parse: any syntax error refuses it, naming the byte where it was
-// met.
+// once (a file near the size cap would take three times its size). The file is read by the one
+// rule of every JSON this application reads a piece at a time (JsonStream): what the
+// whole-document parse (QJsonDocument) takes, as it reads it, where it is JSON as RFC 8259 writes
+// it. Anything else refuses the file, naming the byte where it was met; a device that cannot be
+// read throws JsonStream::ReadError.
 namespace BackupReader {
 
 struct Result {

@@ -89,8 +89,8 @@ QCoro::Task<void> DeviceService::registerCurrentDevice() {
         if (!_api || !_api->hasAccessToken())
             co_return;
         std::optional<ApiResponse> response;
+        const OrderedJsonObject payload = _buildPayload();
         try {
-            const OrderedJsonObject payload = _buildPayload();
             co_await _api->ready();
             response = co_await _api->post(_api->configPath(QStringLiteral("devices_path")), payload);
         } catch (const ApiAborted&) {

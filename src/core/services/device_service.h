@@ -10,7 +10,10 @@ class ApiManager;
 class DeviceInfoSource;
 class KeyValueStore;
 
-// Tells the server which installation the signed-in user is on. Every failure is silent.
+// Tells the server which installation the signed-in user is on. A failure of the server is silent
+// (the registration goes again at the next sign-in); ids that cannot be kept on this installation
+// end the registration with that error, before anything is sent: a registration under an id the
+// next start would not know again would only add a device the user never has.
 class DeviceService {
 public:
     // A server that keeps answering "already exists" gets at most this many new ids per run.

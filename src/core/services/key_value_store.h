@@ -2,6 +2,19 @@
 
 #include <QString>
 #include <optional>
+#include <stdexcept>
+#include <string>
+
+// A value a KeyValueStore could not keep: what() names the file and the cause for the log;
+// `reason` says why in the user's words ("The disk is full.").
+class ValueNotKept : public std::runtime_error {
+public:
+    ValueNotKept(const std::string& detail, QString reason)
+        : std::runtime_error(detail)
+        , reason(std::move(reason)) {}
+
+    QString reason;
+};
 
 // A small persistent store of texts by key for values that belong to the installation rather than
 // to a user (the device id and push id).
@@ -9,6 +22,7 @@ class KeyValueStore {
 public:
     virtual ~KeyValueStore() = default;
     virtual std::optional<QString> value(const QString& key) const = 0;
+    // Throws ValueNotKept, saying why, when the value cannot be kept.
     virtual void setValue(const QString& key, const QString& value) = 0;
 };
 

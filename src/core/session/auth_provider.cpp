@@ -7,6 +7,7 @@
 #include "core/managers/json_body.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/services/device_service.h"
+#include "core/services/key_value_store.h"
 #include "core/session/account_client.h"
 #include "core/utils/clock.h"
 #include "core/utils/json_text.h"
@@ -226,16 +227,22 @@ void AuthNotifier::_abandonSignIn(const std::optional<QString>& message) {
 QCoro::Task<> AuthNotifier::_registerDevice() {
     const QPointer<AuthNotifier> self(this);
     QString failure;
+    std::optional<QString> notKept;
     try {
         if (_devices)
             co_await _devices->registerCurrentDevice();
         co_return;
+    } catch (const ValueNotKept& e) {
+        failure = QString::fromUtf8(e.what());
+        notKept = e.reason;
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
         failure = QStringLiteral("unknown exception");
     }
     const QString message = QStringLiteral("Device registration failed: ") + failure;
+    if (self && notKept && !std::exchange(_toldIdNotKept, true))
+        Q_EMIT deviceIdNotKept(t().deviceIdNotSaved(*notKept));
     if (self && _logger)
         spawn(_logger->logError(message, std::nullopt), QStringLiteral("AuthNotifier.registerDevice"));
     else

@@ -67,6 +67,9 @@ public:
 
 Q_SIGNALS:
     void restoreEnded();
+    // This installation's id could not be kept, so the device was not registered; said once a
+    // run, as every sign-in would meet the same full disk.
+    void deviceIdNotKept(const QString& message);
 
 private:
     // The restore itself; true when it ended signed in.
@@ -108,6 +111,7 @@ private:
     DeviceService* _devices;
     std::shared_ptr<AccountStore> _store;
     UserActivityLogger* _logger;
+    bool _toldIdNotKept = false;
     std::function<QCoro::Task<>()> _storeGate;
     bool _restoring = false;
     bool _ownerLoaded = false;

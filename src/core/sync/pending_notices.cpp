@@ -61,7 +61,6 @@ template <typename Notices, typename Visit> void eachList(Notices& n, Visit visi
     visit("copies", n.copies);
     visit("moved", n.moved);
     visit("keptHere", n.keptHere);
-    visit("replacedHere", n.replacedHere);
     visit("notDeleted", n.notDeleted);
 }
 } // namespace

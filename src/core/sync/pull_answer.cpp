@@ -112,7 +112,7 @@ void PullAnswer::indexRecords(bool collectIds) {
                 const QJsonValue id =
                     record ? record->toObject().value(QStringLiteral("server_id")) : QJsonValue();
                 if (id.isString())
-                    list.ids.insert(type + QLatin1Char('/') + id.toString());
+                    list.ids.insert(type, id.toString());
             }
         }
         _lists.insert(type, list);

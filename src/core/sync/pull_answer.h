@@ -12,12 +12,33 @@
 
 class QIODevice;
 
+// The records an answer lists, by kind and server id, each kept as a 64-bit digest of both: a
+// full check of an account of any size holds a few bytes a record, not its ids' texts. An id the
+// answer lacks is taken for a listed one with a chance of one in 2^64 for each id listed, and
+// then only a row the server no longer had is kept.
+class PulledIds {
+public:
+    void insert(QStringView typeKey, QStringView serverId) { _digests.insert(digest(typeKey, serverId)); }
+    bool contains(QStringView typeKey, QStringView serverId) const {
+        return _digests.contains(digest(typeKey, serverId));
+    }
+    void unite(const PulledIds& other) { _digests.unite(other._digests); }
+    bool operator==(const PulledIds& other) const = default;
+
+private:
+    static quint64 digest(QStringView typeKey, QStringView serverId) {
+        return quint64(qHash(serverId, qHash(typeKey, size_t(0x9E3779B97F4A7C15ULL))));
+    }
+    QSet<quint64> _digests;
+};
+
 // A pull answer read from its file a record at a time: an object whose "records" (an object, or
 // absent or null) holds a list (or null) of records under each type key, and whose
-// "server_time" is a date-time text (or absent or null). What it reads is what the
-// whole-document parse of the answer reads (a later duplicate key replaces an earlier one, keys
-// and kinds it does not know are stepped over but checked all the same), and it refuses what
-// that parse refuses.
+// "server_time" is a date-time text (or absent or null). It takes and refuses answers by the one
+// rule of every JSON this application reads a piece at a time (JsonStream: what the
+// whole-document parse takes, where it is JSON as RFC 8259 writes it), and what it reads is what
+// the whole-document parse of the answer reads (a later duplicate key replaces an earlier one,
+// keys and kinds it does not know are stepped over but checked all the same).
 class PullAnswer {
 public:
     // The largest record taken: a document at its cap, every character in the longest UTF-8
@@ -31,8 +52,8 @@ public:
     PullAnswer(QIODevice& answer, bool collectIds, std::function<void()> check = {});
 
     std::optional<QString> serverTime() const { return _serverTime; }
-    // "type/serverId" of every record of the answer (when collected).
-    const QSet<QString>& ids() const { return _ids; }
+    // Every record of the answer (when collected).
+    const PulledIds& ids() const { return _ids; }
 
     // Goes to the first record of the kind's list: false when the answer has none.
     bool openList(const QString& typeKey);
@@ -47,7 +68,7 @@ private:
         qint64 at = -1; // offset of its '['; -1 when the kind's value is not a list
         int depth = 0;
         bool notAList = false;
-        QSet<QString> ids;
+        PulledIds ids;
     };
     void index(bool collectIds);
     void indexRecords(bool collectIds);
@@ -58,5 +79,5 @@ private:
     // The last "server_time": its value, or none when it was too long to be one.
     std::optional<std::optional<QJsonValue>> _serverTimeValue;
     std::optional<QString> _serverTime;
-    QSet<QString> _ids;
+    PulledIds _ids;
 };

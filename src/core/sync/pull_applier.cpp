@@ -1,7 +1,7 @@
 #include "core/sync/pull_applier.h"
 
+#include "core/database/sqlite_connection.h"
 #include "core/sync/copy_titles.h"
-#include "core/sync/field_conflicts.h"
 #include "core/sync/pending_notices.h"
 #include "core/sync/pull_answer.h"
 #include "core/sync/record_restore.h"
@@ -214,9 +214,6 @@ std::optional<LocalRow> findParent(Transaction& tx, const char* table, const QSt
 
 // What one pull learns across its kinds.
 struct PullMemo {
-    // "type/serverId" of the merged records whose remembered version carries fields this device
-    // sent: those the answer does not bring are still this device's on the server.
-    QHash<QString, SyncVersions::WithSent> withSent;
     // "Model/serverId" of the records this pull could not take.
     QSet<QString> refused;
     // "type/localId" of the records deleted here that another device brought back.
@@ -226,7 +223,7 @@ struct PullMemo {
 class KindWriter {
 public:
     KindWriter(Transaction& tx, const Kind& kind, const PullContext& context,
-               const QHash<QString, QString>& workspaces, const QSet<QString>& pulled, PullReport& report,
+               const QHash<QString, QString>& workspaces, const PulledIds& pulled, PullReport& report,
                PullMemo& memo)
         : _tx(tx)
         , _kind(kind)
@@ -247,7 +244,6 @@ public:
         if (!serverIdValue.isString())
             wrongPulledType("server_id", "a text");
         const QString serverId = serverIdValue.toString();
-        _memo.withSent.remove(_kind.key() + QLatin1Char('/') + serverId);
         const QString pulledVersion = record.value(QStringLiteral("updated_at")).toString();
         // A delete queued here was made against the version this device had seen; a newer one
         // on the server holds an edit the delete never saw, so the record stays.
@@ -271,27 +267,36 @@ public:
         if (!keepsConcurrentCopies())
             return;
         settleCopyTitles();
-        if (_newPrints.isEmpty() || _replaced.isEmpty())
+        if (!_keptReplaced)
             return;
-        const TableInfo& info = _kind.info();
-        // A copy arriving in this pull that holds what a row had before this pull replaced it, under
-        // a title made from that row's.
-        for (const QList<SqlValue>& row : std::as_const(_replaced)) {
-            const QString print = contentPrint([&](const char* column) {
-                if (_kind.table == TableId::Notes && qstrcmp(column, "content") == 0)
-                    return SqlValue(PushCollector::noteBody(row.at(info.indexOfSql("delta_json")).toText(),
-                                                            row.at(info.indexOfSql("content")).toText(),
-                                                            _context.toHtml));
-                return row.at(info.indexOfSql(column));
-            });
-            const QString title = row.at(info.indexOfSql("title")).toText();
-            for (const QString& copy : _newPrints.values(print)) {
-                if (copy != title && copy.contains(title)) {
-                    _report.moved.append({QString::fromLatin1(_kind.model), copy});
-                    break;
+        if (!_newPrints.isEmpty())
+            nameMovedVersions();
+        _tx.run(QStringLiteral("DELETE FROM temp.pull_replaced"));
+    }
+
+    // A copy arriving in this pull that holds what a row had before this pull replaced it, under a
+    // title made from that row's.
+    void nameMovedVersions() {
+        SqliteConnection& db = _tx.connection();
+        db.forEachRow(
+            db.cached(QStringLiteral("SELECT \"title\", \"print\", \"content\", \"delta_json\" FROM "
+                                     "temp.pull_replaced")),
+            {}, [this](const QList<SqlValue>& row) {
+                const QString title = row.at(0).toText();
+                const QString print =
+                    !row.at(1).isNull() ? row.at(1).toText() : contentPrint([&](const char* column) {
+                        return qstrcmp(column, "content") == 0
+                                   ? SqlValue(PushCollector::noteBody(row.at(3).toText(), row.at(2).toText(),
+                                                                      _context.toHtml))
+                                   : SqlValue();
+                    });
+                for (const QString& copy : _newPrints.values(print)) {
+                    if (copy != title && copy.contains(title)) {
+                        _report.moved.append({QString::fromLatin1(_kind.model), copy});
+                        break;
+                    }
                 }
-            }
-        }
+            });
     }
 
 private:
@@ -343,7 +348,7 @@ private:
             if (t.existing && t.existing->serverId && *t.existing->serverId != serverId) {
                 if (!_context.fullCheck)
                     throw PullNeedsFullCheck();
-                if (_pulled.contains(_kind.key() + QLatin1Char('/') + *t.existing->serverId)) {
+                if (_pulled.contains(_kind.key(), *t.existing->serverId)) {
                     // Another record made elsewhere with the same id: this one gets an id of its own.
                     t.localId += QLatin1Char('~') + serverId;
                     t.existing = findRow(_tx, _kind, "id", t.localId);
@@ -454,8 +459,6 @@ private:
         _raceBase = t.foundByServerId && !keepsConcurrentCopies()
                         ? pushedOverBase(t.existing->id, serverId, pulledVersion)
                         : std::nullopt;
-        if (t.foundByServerId && !keepsConcurrentCopies() && !_raceBase)
-            noteReplacedOwnFields(*t.existing, serverId, pulledVersion);
         if (editedHere) {
             if (t.foundByServerId && !t.existing->flagged && keepsConcurrentCopies())
                 return writeUnderEditor(*t.existing, serverId, pulledVersion);
@@ -643,7 +646,6 @@ private:
         const QString own = _kind.key() + QLatin1Char('/') + serverId + QLatin1Char('/') + pulledVersion;
         if (!changedElsewhere || _context.ownVersions.contains(own))
             return;
-        QStringList held;
         if (keepsConcurrentCopies()) {
             const QString pulled = pulledFingerprint();
             const bool ownText = (seen && seen->sent.contains(pulled)) || sameAsLocal(row.id);
@@ -654,16 +656,11 @@ private:
             // from the version that push was made against.
             mergeFields(row.id, SyncKinds::readBase(*_raceBase));
         } else if (seen && seen->serverId == serverId && !seen->base.isEmpty()) {
-            held = mergeFields(row.id, SyncKinds::readBase(seen->base));
+            mergeFields(row.id, SyncKinds::readBase(seen->base));
         }
         // The local edit now goes over the version just seen (which a copy keeps, or which was
         // merged into it).
         SyncVersions::remember(_tx, _kind.key(), row.id, serverId, pulledVersion, pulledBase());
-        // Values this device set that the server already holds came from this device: a push
-        // whose answer it never recorded (lost, or the application killed first). They stay its
-        // own, so that it is told should another device's version replace them.
-        if (!held.isEmpty())
-            SyncVersions::rememberOwnFields(_tx, _kind.key(), row.id, held);
     }
 
     // A row whose only change is typed in an open editor, not saved: the row takes the pulled
@@ -688,18 +685,6 @@ private:
         return Skip::None;
     }
 
-    // Another device's version of a merged record that replaces values this device sent: told.
-    void noteReplacedOwnFields(const LocalRow& row, const QString& serverId, const QString& pulledVersion) {
-        const std::optional<SyncVersions::Seen> seen = SyncVersions::of(_tx, _kind.key(), row.id);
-        if (!seen || seen->sent.isEmpty() || seen->serverId != serverId ||
-            SyncVersions::sameVersion(seen->version, pulledVersion) ||
-            _context.ownVersions.contains(_kind.key() + QLatin1Char('/') + serverId + QLatin1Char('/') +
-                                          pulledVersion))
-            return;
-        _report.replacedHere += FieldConflicts::replacedOwnFields(
-            _tx, _kind, row.id, seen, [this](const char* column) { return valueOf(column); }, recordName());
-    }
-
     // The pulled fields of a kind merged field by field, as the base of the next merge.
     QString pulledBase() const {
         return SyncKinds::baseText(_kind, [this](const char* column) { return valueOf(column); });
@@ -708,15 +693,14 @@ private:
     // A row edited here whose record another device changed too, against the version both
     // started from: a field changed only there takes the pulled value, a field changed here keeps
     // this device's; where both changed the same field, this device's value stays and the user is
-    // told. The row stays flagged, so the merged record goes to the server.
-    // Returns the fields this device changed that the pulled version already holds as here.
-    QStringList mergeFields(const QString& localId, const QHash<QString, SqlValue>& base) {
+    // told: this device's change was made without seeing the other. The row stays flagged, so
+    // the merged record goes to the server.
+    void mergeFields(const QString& localId, const QHash<QString, SqlValue>& base) {
         const TableInfo& info = _kind.info();
         const QList<SqlRow> rows = _tx.query(
             PushCollector::selectColumnsSql(info, QStringLiteral("\"id\" = ?")), {SqlValue(localId)});
-        QStringList held;
         if (rows.isEmpty())
-            return held;
+            return;
         QList<SqlValue> local;
         for (qsizetype i = 0; i < qsizetype(info.columns().size()); ++i)
             local.append(rows.first().at(int(i)));
@@ -731,10 +715,8 @@ private:
             const SqlValue pulled = valueOf(column);
             if (SyncKinds::sameField(column, pulled, *was))
                 continue;
-            if (SyncKinds::sameField(column, pulled, local.at(i))) {
-                held << QLatin1String(column);
+            if (SyncKinds::sameField(column, pulled, local.at(i)))
                 continue;
-            }
             if (!SyncKinds::sameField(column, local.at(i), *was)) {
                 both.append({{},
                              QString::fromLatin1(column),
@@ -758,7 +740,6 @@ private:
                                SyncKinds::displayTitle(_kind, local)};
             _report.keptHere.append(conflict);
         }
-        return held;
     }
 
     // Before a row of text is replaced by the pulled version, what it held (its title or its
@@ -791,7 +772,33 @@ private:
                                     return stored.at(info.indexOfSql(c));
                                 }) == pulledFingerprint();
         if (!same)
-            _replaced.append(stored);
+            keepReplaced(stored);
+    }
+
+    // A row this pull replaced, as finish() compares it with the copies the pull brings. Kept in
+    // the connection's temporary store (a file), not in memory, so that a pull replacing every
+    // note of an account holds none of their texts. A note's text is kept as stored: its Delta is
+    // made HTML only should a copy come in this pull; other kinds keep their print at once.
+    void keepReplaced(const QList<SqlValue>& stored) {
+        const TableInfo& info = _kind.info();
+        if (!_keptReplaced) {
+            _tx.run(QStringLiteral(
+                "CREATE TEMP TABLE IF NOT EXISTS pull_replaced (\"title\" TEXT, \"print\" TEXT, "
+                "\"content\" TEXT, \"delta_json\" TEXT)"));
+            _tx.run(QStringLiteral("DELETE FROM temp.pull_replaced"));
+            _keptReplaced = true;
+        }
+        const SqlValue title = stored.at(info.indexOfSql("title"));
+        if (_kind.table == TableId::Notes) {
+            _tx.run(QStringLiteral("INSERT INTO temp.pull_replaced (\"title\", \"content\", \"delta_json\") "
+                                   "VALUES (?, ?, ?)"),
+                    {title, stored.at(info.indexOfSql("content")), stored.at(info.indexOfSql("delta_json"))});
+            return;
+        }
+        const QString print =
+            contentPrint([&](const char* column) { return stored.at(info.indexOfSql(column)); });
+        _tx.run(QStringLiteral("INSERT INTO temp.pull_replaced (\"title\", \"print\") VALUES (?, ?)"),
+                {title, SqlValue(print)});
     }
 
     // What a version of the record holds besides its title, as the push would send it.
@@ -925,7 +932,7 @@ private:
     const Kind& _kind;
     const PullContext& _context;
     const QHash<QString, QString>& _workspaces;
-    const QSet<QString>& _pulled;
+    const PulledIds& _pulled;
     PullReport& _report;
     PullMemo& _memo;
     QStringList _columns;
@@ -935,8 +942,8 @@ private:
     std::optional<QString> _raceBase;
     // What is remembered of the row last asked about.
     std::optional<SyncVersions::Seen> _seen;
-    // The rows (every column, as stored) whose title or text this pull replaced.
-    QList<QList<SqlValue>> _replaced;
+    // Whether this pull replaced a row's title or text (keepReplaced).
+    bool _keptReplaced = false;
     // What the records this pull brought new hold besides their titles (contentPrint) -> title.
     QMultiHash<QString, QString> _newPrints;
     // The copies this pull made.
@@ -970,7 +977,7 @@ bool holdsUnsentChild(Transaction& tx, const Kind& kind, const QString& id) {
 // sent again. Only when the server holds none of the records this device has synced did it
 // evidently lose the user's data, and everything goes to it again. Only a full answer that could
 // be read completely tells which rows those are.
-void settleMissing(Transaction& tx, const QSet<QString>& pulled, PullReport& report) {
+void settleMissing(Transaction& tx, const PulledIds& pulled, PullReport& report) {
     struct Missing {
         const Kind* kind;
         QString id;
@@ -983,15 +990,17 @@ void settleMissing(Transaction& tx, const QSet<QString>& pulled, PullReport& rep
     for (auto kind = kinds.rbegin(); kind != kinds.rend(); ++kind) {
         if (kind->table == TableId::WorkspaceMembers)
             continue;
-        const QList<SqlRow> rows =
-            tx.query(QStringLiteral("SELECT \"id\", \"server_id\", \"needs_push\" FROM \"") +
-                     kind->info().name() + QStringLiteral("\" WHERE \"server_id\" IS NOT NULL"));
-        for (const SqlRow& r : rows) {
-            if (pulled.contains(kind->key() + QLatin1Char('/') + r.at(1).toText()))
-                anyPresent = true;
-            else
-                missing.append({&*kind, r.at(0).toText(), r.at(2).toInteger() != 0});
-        }
+        // Stepped through rather than listed: only the missing rows are kept.
+        const QString key = kind->key();
+        SqliteConnection& db = tx.connection();
+        db.forEachRow(db.cached(QStringLiteral("SELECT \"id\", \"server_id\", \"needs_push\" FROM \"") +
+                                kind->info().name() + QStringLiteral("\" WHERE \"server_id\" IS NOT NULL")),
+                      {}, [&](const QList<SqlValue>& r) {
+                          if (pulled.contains(key, r.at(1).toText()))
+                              anyPresent = true;
+                          else
+                              missing.append({&*kind, r.at(0).toText(), r.at(2).toInteger() != 0});
+                      });
     }
     if (missing.isEmpty())
         return;
@@ -1048,20 +1057,6 @@ void refuseRecord(const Kind& kind, const QJsonValue& value, const std::exceptio
     report.notTaken.append(std::move(name));
 }
 
-// The fields of a merged record that this device sent stay its own, to be told should another
-// device's version replace them unseen, until a pull shows the server still holding them: a pull
-// of a later cycle than the push that does not bring the record (nothing changed it since). From
-// then on another device's change of them is an ordinary change, made after seeing them. That
-// holds too when the row has been edited here since: the push of that edit counts as its own only
-// the fields it changes from what the server holds (FieldConflicts::ownFields).
-void forgetOwnFieldsTheServerHolds(Transaction& tx, const PullMemo& memo, const PullContext& context) {
-    for (const SyncVersions::WithSent& row : memo.withSent) {
-        if (!context.ownVersions.contains(row.type + QLatin1Char('/') + row.serverId + QLatin1Char('/') +
-                                          row.version))
-            SyncVersions::rememberOwnFields(tx, row.type, row.localId, {});
-    }
-}
-
 QHash<QString, QString> workspaceMap(Transaction& tx) {
     QHash<QString, QString> map;
     const QList<SqlRow> rows =
@@ -1100,16 +1095,11 @@ PullReport applyAnswer(Transaction& tx, QIODevice& answer, const PullContext& co
     // full check, every record's server id), then kind by kind in the order parents come first.
     // Whatever goes wrong on the way fails the job, and the transaction keeps nothing of it.
     PullAnswer in(answer, context.fullCheck, [&tx] { tx.checkStillCurrent(); });
-    const QSet<QString>& pulled = in.ids();
+    const PulledIds& pulled = in.ids();
 
     SyncVersions::ensureTable(tx);
     PullReport report;
     PullMemo memo;
-    for (const SyncVersions::WithSent& row : SyncVersions::withSent(tx)) {
-        const Kind* kind = SyncKinds::byTypeKey(row.type);
-        if (kind && SyncKinds::onConflict(*kind) == SyncKinds::OnConflict::MergeFields)
-            memo.withSent.insert(row.type + QLatin1Char('/') + row.serverId, row);
-    }
     QHash<QString, QString> workspaces;
     for (const Kind* kind : SyncKinds::applyOrder()) {
         // Built once, right after the workspaces of this answer are written.
@@ -1162,7 +1152,6 @@ PullReport applyAnswer(Transaction& tx, QIODevice& answer, const PullContext& co
 
     if (context.fullCheck && report.failed == 0)
         settleMissing(tx, pulled, report);
-    forgetOwnFieldsTheServerHolds(tx, memo, context);
 
     if (in.serverTime()) {
         report.serverTime = in.serverTime();

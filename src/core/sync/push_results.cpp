@@ -1,6 +1,5 @@
 #include "core/sync/push_results.h"
 
-#include "core/sync/field_conflicts.h"
 #include "core/sync/record_restore.h"
 #include "core/sync/sync_kinds.h"
 #include "core/sync/sync_versions.h"
@@ -90,9 +89,9 @@ void applyItem(Transaction& tx, const Kind& kind, const QJsonObject& item,
         base.isEmpty() ? std::nullopt : SyncVersions::of(tx, kind.key(), *localId);
     if (before && before->serverId == *serverId && !before->base.isEmpty())
         report.ownBases.insert(own, before->base);
+    // The server has taken this device's values: another device's later change of them is made
+    // after them, as far as this device can know, and so is no clash of its own.
     SyncVersions::remember(tx, kind.key(), *localId, *serverId, when.toString(), base);
-    if (const QStringList own = FieldConflicts::ownFields(kind, before, base); !own.isEmpty())
-        SyncVersions::rememberOwnFields(tx, kind.key(), *localId, own);
     const QString table = QLatin1Char('"') + info.name() + QLatin1Char('"');
     if (it == sent.constEnd() || *it != *row) {
         // Changed after it was collected: the server's copy is older than the row. Keeping the

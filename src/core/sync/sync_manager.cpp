@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/managers/api_manager.h"
 #include "core/managers/user_activity_logger.h"
+#include "core/sync/answer_file.h"
 #include "core/sync/pending_notices.h"
 #include "core/sync/protective_copies.h"
 #include "core/sync/sync_kinds.h"
@@ -12,19 +13,17 @@
 #include "core/utils/clock.h"
 #include "core/utils/delay_scale.h"
 #include "core/utils/disk_full.h"
+#include "core/utils/json_stream.h"
+#include "core/utils/malloc_policy.h"
 #include "core/utils/spawn.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonObject>
-#include <QLockFile>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <qcorosignal.h>
 #include <stdexcept>
 
@@ -51,6 +50,11 @@ SyncFailureKind failureKindOf(const std::exception& e) {
         return SyncFailureKind::cutOff;
     if (dynamic_cast<const ApiTooSlow*>(&e))
         return SyncFailureKind::tooSlow;
+    if (dynamic_cast<const ApiNoAnswer*>(&e))
+        return SyncFailureKind::noAnswer;
+    // The answer's file, not the answer, failed.
+    if (dynamic_cast<const JsonStream::ReadError*>(&e))
+        return SyncFailureKind::answerNotReadBack;
     if (dynamic_cast<const ApiTooLarge*>(&e))
         return SyncFailureKind::badAnswer;
     if (const auto* notKept = dynamic_cast<const ApiAnswerNotKept*>(&e))
@@ -149,36 +153,9 @@ std::function<int(Transaction&)> dropUnsentDefaultWorkspace() {
     };
 }
 
-const QString kAnswerFileTemplate = QStringLiteral("pull-XXXXXX.json");
-
 // Where pull answers are written: the application's cache folder.
 QString answerFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-}
-
-// Removes the answers a run of the program left when it ended in the middle of a pull (killed,
-// or ended by the system), once per process: the files the pull names (kAnswerFileTemplate) in
-// the cache folder, nothing else. The folder's lock is then held until the process ends, so a
-// later start of the program (on another store) does not remove an answer this one is reading;
-// while another process holds it, nothing is removed.
-void clearLeftoverAnswers() {
-    static std::unique_ptr<QLockFile> held;
-    if (held)
-        return;
-    const QString folder = answerFolder();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return;
-    const QDir dir(folder);
-    held = std::make_unique<QLockFile>(dir.filePath(QStringLiteral("pull.lock")));
-    // Only a lock whose process has ended is taken over, however old the lock of a running one.
-    held->setStaleLockTime(0);
-    if (!held->tryLock(0))
-        return;
-    static const QRegularExpression answerName(QStringLiteral("^pull-[A-Za-z0-9]{6}\\.json$"));
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
-        if (answerName.match(name).hasMatch() && !QFile::remove(dir.filePath(name)))
-            qWarning("Could not remove the answer file %s left by an earlier run", qPrintable(name));
-    }
 }
 
 const QString kEpoch = QStringLiteral("1970-01-01T00:00:00Z");
@@ -190,7 +167,7 @@ SyncManager::SyncManager(Options options, QObject* parent)
     : SyncService(parent)
     , _o(std::move(options))
     , _pending(_o.pendingDeletesFile) {
-    clearLeftoverAnswers();
+    AnswerFile::clearLeftovers(answerFolder());
     _periodic.setInterval(DelayScale::seconds(kPeriodSeconds));
     connect(&_periodic, &QTimer::timeout, this, [this] {
         if (_o.enabled->state())
@@ -204,9 +181,8 @@ SyncManager::SyncManager(Options options, QObject* parent)
 
 SyncManager::~SyncManager() {
     // A pull whose end this process will not see (the program closes during it) leaves no answer
-    // behind; a reader still at it keeps the open file.
-    if (!_answerFile.isEmpty())
-        QFile::remove(_answerFile);
+    // behind; a reader still at it keeps its own handle on the file.
+    _answer.reset();
 }
 
 void SyncManager::finishWorkInFlight() {
@@ -708,18 +684,18 @@ QCoro::Task<PullReport> SyncManager::pullOnce(quint64 generation, QString since,
     QString folder = answerFolder();
     if (folder.isEmpty() || !QDir().mkpath(folder))
         folder = QDir::tempPath();
-    auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(kAnswerFileTemplate));
-    if (!file->open())
-        throw ApiAnswerNotKept(file->errorString(), DiskFull::refused(*file));
-    _answerFile = file->fileName();
-    const auto forget = qScopeGuard([this] { _answerFile.clear(); });
-    AnswerSink sink{file.get(), kMaxPullBytes, 0};
+    _answer = AnswerFile::create(folder);
+    const auto forget = qScopeGuard([this] { _answer.reset(); });
+    QFile* file = &_answer->file();
+    AnswerSink sink{file, kMaxPullBytes, 0};
     const ApiResponse response = co_await _o.api->postInto(pullPath(), sinceBody(since), &sink);
     ensureCurrent(generation);
     checkAnswer(response, "Pull");
     if (!DiskFull::flush(*file))
         throw ApiAnswerNotKept(file->errorString(), DiskFull::refused(*file));
-    const QString answerPath = file->fileName();
+    // Read through a handle of its own: should the file's name go (another program clearing the
+    // cache folder), the answer that arrived is read all the same.
+    const std::shared_ptr<const AnswerFile::Reading> reading = _answer->reading();
 
     PullContext context;
     context.pendingDeletes = _pending.versions();
@@ -734,14 +710,17 @@ QCoro::Task<PullReport> SyncManager::pullOnce(quint64 generation, QString since,
         t().fromAnotherDeviceNumbered(QStringLiteral("%1"), QStringLiteral("%2"));
     context.announceKept = std::move(announceKept);
     context.toHtml = _o.toHtml;
-    std::function<PullReport(Transaction&)> apply = [context, answerPath](Transaction& tx) {
-        QFile answer(answerPath);
-        if (!answer.open(QIODevice::ReadOnly))
-            throw std::runtime_error(
-                (QStringLiteral("The pull answer could not be read back: ") + answer.errorString())
-                    .toStdString());
-        return PullApplier::apply(tx, answer, context);
+    std::function<PullReport(Transaction&)> apply = [context, reading](Transaction& tx) {
+        QFile answer;
+        if (!reading->open(answer))
+            throw JsonStream::ReadError(QStringLiteral("The pull answer could not be read back: ") +
+                                        answer.errorString());
+        PullReport report = PullApplier::apply(tx, answer, context);
+        releaseFreedMemory();
+        return report;
     };
+    // Screens and holders read once the answer is in, not behind it and again after it.
+    const std::shared_ptr<void> longWrite = _o.db->markLongWrite();
     QCoro::Task<PullReport> applying =
         _o.db->inTransaction<PullReport>(guarded(generation, std::move(apply)));
     PullReport report = co_await std::move(applying);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 
+class AnswerFile;
 class AppDatabase;
 class ApiManager;
 class UserActivityLogger;
@@ -177,5 +178,6 @@ private:
     CycleReport _cycle;
     bool _closing = false;
     // The answer file of the pull under way, removed by the pull as it ends, or with the engine.
-    QString _answerFile;
+    // The answer of the pull under way.
+    std::unique_ptr<AnswerFile> _answer;
 };

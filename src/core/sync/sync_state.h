@@ -51,6 +51,10 @@ enum class SyncFailureKind {
     cutOff,
     // The server kept answering past the time a request may take: it was reached.
     tooSlow,
+    // The server fell silent past the time a request waits, before its answer or inside it.
+    noAnswer,
+    // The answer arrived whole but could not be read back from where this device kept it.
+    answerNotReadBack,
     // Records the server sent could not be taken here (SyncNotices::notTaken).
     notTaken,
 };
@@ -75,12 +79,12 @@ struct SyncNotices {
     // Notes and pages whose text this device had sent moved into a copy that another device made
     // (both had changed it): the copies named here hold this device's version.
     QList<SyncRecordName> moved;
-    // Fields of the kinds without copies (workspaces, goals, alarms, …) changed here and on
-    // another device: this device's value stayed over the other's, the other fields were merged.
+    // Fields of the kinds without copies (workspaces, goals, alarms, …) changed here, before this
+    // device saw the other's value, and on another device: this device's value stayed over the
+    // other's, the other fields were merged. A value this device had sent that another device's
+    // later version replaces is an ordinary change from there: this device cannot tell whether it
+    // was made after seeing its own, so it says nothing.
     QList<FieldConflict> keptHere;
-    // Fields this device had set that another device's later version replaced: the user may set
-    // them again.
-    QList<FieldConflict> replacedHere;
     // Records deleted here that were not deleted on the server: another device changed them
     // after this device last saw them, so they are back.
     QList<SyncRecordName> notDeleted;
@@ -98,7 +102,6 @@ struct SyncNotices {
         copiedFrom += other.copiedFrom;
         moved += other.moved;
         keptHere += other.keptHere;
-        replacedHere += other.replacedHere;
         for (const SyncRecordName& name : other.notDeleted) {
             if (!name.title.isEmpty() && !notDeleted.contains(name))
                 notDeleted.append(name);

@@ -95,6 +95,10 @@ QString reason(const SyncState& state) {
         return texts.syncReasonCutOff();
     case SyncFailureKind::tooSlow:
         return texts.syncReasonTooSlow();
+    case SyncFailureKind::noAnswer:
+        return texts.serverDidNotAnswerInTime();
+    case SyncFailureKind::answerNotReadBack:
+        return texts.syncReasonAnswerNotReadBack();
     case SyncFailureKind::notTaken:
         return texts.syncNotTakenRecords(state.notTaken.size(), names(state.notTaken));
     }
@@ -163,11 +167,6 @@ QString keptYourValue(const FieldConflict& c) {
                                  fieldValue(c.field, c.theirs));
 }
 
-QString yourValueReplaced(const FieldConflict& c) {
-    return t().syncYourValueReplaced(conflictField(c), fieldValue(c.field, c.theirs),
-                                     fieldValue(c.field, c.mine));
-}
-
 QString fieldConflicts(const SyncState& state) {
     // Each field by name, a few at most.
     QStringList lines;
@@ -175,10 +174,6 @@ QString fieldConflicts(const SyncState& state) {
     for (const FieldConflict& c : state.keptHere) {
         if (fields++ < kNamesShown)
             lines << keptYourValue(c);
-    }
-    for (const FieldConflict& c : state.replacedHere) {
-        if (fields++ < kNamesShown)
-            lines << yourValueReplaced(c);
     }
     if (fields > kNamesShown)
         lines << QStringLiteral("…");

@@ -24,9 +24,7 @@ QString fieldName(const QString& column);
 QString fieldValue(const QString& column, const QString& value);
 // "Changed on two devices: Name of Workspace “Home” stays “Trips” as set on this device; …"
 QString keptYourValue(const FieldConflict& conflict);
-// "Changed on two devices: Name of Workspace “Home” is now “Trips” from another device, …"
-QString yourValueReplaced(const FieldConflict& conflict);
-// Every field of the last cycle's keptHere and replacedHere, one a line (a few at most).
+// Every field of the last cycle's keptHere, one a line (a few at most).
 QString fieldConflicts(const SyncState& state);
 // What a cycle that ended left the user to know: refused, restored and copied records.
 QString notice(const SyncState& state);

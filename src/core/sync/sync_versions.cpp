@@ -85,13 +85,6 @@ void rememberSent(Transaction& tx, const QString& type, const QString& localId, 
            {SqlValue(sent.join(QLatin1Char(' '))), SqlValue(type), SqlValue(localId)});
 }
 
-void rememberOwnFields(Transaction& tx, const QString& type, const QString& localId,
-                       const QStringList& fields) {
-    tx.run(QStringLiteral("UPDATE ") + versionsTable() +
-               QStringLiteral(" SET \"sent\" = ? WHERE \"type\" = ? AND \"local_id\" = ?"),
-           {SqlValue(fields.join(QLatin1Char(' '))), SqlValue(type), SqlValue(localId)});
-}
-
 void forget(Transaction& tx, const QString& type, const QString& localId) {
     tx.run(QStringLiteral("DELETE FROM ") + versionsTable() +
                QStringLiteral(" WHERE \"type\" = ? AND \"local_id\" = ?"),
@@ -106,15 +99,6 @@ void rememberCopy(Transaction& tx, const QString& type, const QString& localId, 
                    "'', ?) ON CONFLICT(\"type\", \"local_id\") DO UPDATE SET \"copy_of\" = "
                    "excluded.\"copy_of\""),
            {SqlValue(type), SqlValue(localId), SqlValue(original)});
-}
-
-QList<WithSent> withSent(Transaction& tx) {
-    QList<WithSent> out;
-    for (const SqlRow& r :
-         tx.query(QStringLiteral("SELECT \"type\", \"local_id\", \"server_id\", \"seen\" FROM ") +
-                  versionsTable() + QStringLiteral(" WHERE \"sent\" <> ''")))
-        out.append({r.at(0).toText(), r.at(1).toText(), r.at(2).toText(), r.at(3).toText()});
-    return out;
 }
 
 QString fingerprint(const QString& title, const QString& body) {

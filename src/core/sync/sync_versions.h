@@ -17,9 +17,7 @@ struct Seen {
     QString serverId;
     // The server's "updated_at" text, exactly as the server sent it.
     QString version;
-    // Fingerprints of what was sent since that version (the kinds kept twice on a conflict); for
-    // the kinds merged field by field, the fields this device sent since it last saw another
-    // device's version (FieldConflicts).
+    // Fingerprints of what was sent since that version (the kinds kept twice on a conflict).
     QStringList sent;
     // The fields of that version as stored here (SyncKinds::baseText), empty when not known.
     QString base;
@@ -40,24 +38,12 @@ void remember(Transaction& tx, const QString& type, const QString& localId, cons
 // The server may hold this version of the row now (sent, no answer yet): kept until a version is
 // remembered, so that the text coming back is known as this device's own.
 void rememberSent(Transaction& tx, const QString& type, const QString& localId, const QString& fingerprint);
-// The fields of a merged record this device sent since it last saw another device's version.
-void rememberOwnFields(Transaction& tx, const QString& type, const QString& localId,
-                       const QStringList& fields);
 void forget(Transaction& tx, const QString& type, const QString& localId);
 
 // A copy of another device's version that this device made, beside the record titled `original`:
 // remembered so that this device, and only this one, gives it another title should another
 // record of its workspace hold the same (CopyTitles).
 void rememberCopy(Transaction& tx, const QString& type, const QString& localId, const QString& original);
-
-// A row whose remembered version carries what this device sent since (Seen::sent).
-struct WithSent {
-    QString type;
-    QString localId;
-    QString serverId;
-    QString version;
-};
-QList<WithSent> withSent(Transaction& tx);
 
 // A short, stable fingerprint of a text record as it travels (title and body).
 QString fingerprint(const QString& title, const QString& body);

@@ -9,8 +9,6 @@
 
 namespace {
 constexpr qsizetype kChunk = 1024 * 1024;
-// Keys longer than this are never one the reader looks for.
-constexpr qint64 kMaxKeyBytes = 1024 * 1024;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -209,17 +207,21 @@ bool JsonStream::nextOrClose(char close) {
     fail(QStringLiteral("',' or '%1' is expected").arg(QLatin1Char(close)));
 }
 
-QString JsonStream::string() {
+QString JsonStream::string(qint64 maxBytes) {
     if (peek() != '"')
         fail(QStringLiteral("a text is expected"));
     const qint64 start = offset();
     bool tooLong = false;
-    const QByteArray bytes = take(kMaxKeyBytes, &tooLong);
+    const QByteArray bytes = take(maxBytes, &tooLong);
     if (tooLong)
         return QString();
     if (bytes.size() < 2 || !bytes.startsWith('"') || !bytes.endsWith('"'))
         throw SyntaxError(QStringLiteral("a text that cannot be read at byte %1").arg(start));
     return keyAsParsed(bytes);
+}
+
+QString JsonStream::keyText(const QByteArray& quoted) {
+    return keyAsParsed(quoted);
 }
 
 void JsonStream::keepWalked() {
@@ -349,7 +351,8 @@ void JsonStream::walkString() {
             const char* data = _buffer.constData();
             const qsizetype end = qMin(_buffer.size(), _keptUpTo + kChunk);
             qsizetype i = _pos;
-            while (i < end && data[i] != '"' && data[i] != '\\' && uchar(data[i]) < 0x80)
+            while (i < end && data[i] != '"' && data[i] != '\\' && uchar(data[i]) < 0x80 &&
+                   uchar(data[i]) >= 0x20)
                 ++i;
             _pos = i;
         }
@@ -357,11 +360,13 @@ void JsonStream::walkString() {
         ++_pos;
         if (c == '"')
             return;
+        if (c < 0x20)
+            fail(QStringLiteral("a control character that is not escaped"));
         if (c == '\\') {
             const char escaped = at(_pos);
             ++_pos;
-            if (uchar(escaped) >= 0x80)
-                fail(QStringLiteral("an escape of a byte that is not ASCII"));
+            if (escaped == '\0' || !QByteArrayView("\"\\/bfnrtu").contains(escaped))
+                fail(QStringLiteral("an escape that JSON does not have"));
             if (escaped == 'u') {
                 for (int i = 0; i < 4; ++i, ++_pos) {
                     if (!isHexDigit(at(_pos)))
@@ -416,37 +421,34 @@ void JsonStream::walkLiteral() {
     }
 }
 
-// As the whole-document parse reads one: an optional minus, "0" or digits not starting with
-// 0 (or none), an optional point and digits, at least one digit so far, and an optional
-// exponent with at least one digit.
+// As JSON has one: an optional minus, "0" or digits not starting with 0, an optional point with
+// at least one digit, and an optional exponent with at least one digit.
 void JsonStream::walkNumber() {
     NumberRange range;
     auto digitHere = [this] { return ensure(_pos) && isDigit(_buffer.at(_pos)); };
     auto byteHere = [this](char c) { return ensure(_pos) && _buffer.at(_pos) == c; };
     if (byteHere('-'))
         ++_pos;
-    bool anyDigit = false;
     if (byteHere('0')) {
         range.mantissaDigit('0', true);
         ++_pos;
-        anyDigit = true;
     } else {
+        if (!digitHere())
+            fail(QStringLiteral("a value is expected"));
         for (; digitHere(); ++_pos) {
             range.mantissaDigit(_buffer.at(_pos), true);
-            anyDigit = true;
             keepUpIfLong();
         }
     }
     if (byteHere('.')) {
         ++_pos;
+        if (!digitHere())
+            fail(QStringLiteral("a number whose fraction has no digits"));
         for (; digitHere(); ++_pos) {
             range.mantissaDigit(_buffer.at(_pos), false);
-            anyDigit = true;
             keepUpIfLong();
         }
     }
-    if (!anyDigit)
-        fail(QStringLiteral("a value is expected"));
     if (byteHere('e') || byteHere('E')) {
         ++_pos;
         if (byteHere('-'))

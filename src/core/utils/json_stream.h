@@ -11,12 +11,18 @@ class QIODevice;
 // document far larger than memory is read a value at a time (each value taken is handed back as
 // its own bytes, to be parsed on its own), and any value can be stepped over without being kept.
 //
-// Everything walked is checked as the whole-document parse (QJsonDocument) checks it, a value
-// stepped over as much as one taken: the grammar, the escapes and the UTF-8 of texts, numbers a
-// double can hold, the nesting counted from the document's root (at most kMaxDepth), and an
-// optional byte-order mark at the very start. So a document is refused here exactly when that
-// parse refuses it, and a value taken parses to what that parse reads at its place. Nesting costs
-// no call stack: however deep a value is nested, walking it cannot overflow.
+// One rule for every JSON this application reads a piece at a time (the pull answer, the backup
+// file): a document is taken exactly when the whole-document parse (QJsonDocument) takes it and
+// it is JSON as RFC 8259 writes it. The parse is the stricter one on numbers (only those a double
+// can hold), on nesting (at most kMaxDepth, counted from the document's root) and on the UTF-8 of
+// texts; RFC 8259 is the stricter one on texts (no control character unescaped, no escape but
+// \" \\ \/ \b \f \n \r \t and \u with four hexadecimal digits, where the parse reads "\q" as "q"
+// and a backslash before a byte that is not ASCII as that byte alone) and on numbers (digits
+// before a point and after it, where the parse takes "1." and ".5"). A byte-order mark at the
+// very start is taken, as the parse takes it. Everything walked is checked so, a value stepped
+// over as much as one taken, and a value taken parses to what the whole-document parse reads at
+// its place. Nesting costs no call stack: however deep a value is nested, walking it cannot
+// overflow.
 class JsonStream {
 public:
     // The text is not JSON, or ends too early; the message names the byte where it was met.
@@ -51,9 +57,13 @@ public:
     bool enter(char open);
     // Takes a "," (true) or the closing byte (false) that follows a member or an entry.
     bool nextOrClose(char close);
-    // Takes a string (a key) and gives its text as the whole-document parse reads it; a text
-    // longer than a megabyte is checked and stepped over, and given as a null string.
-    QString string();
+    // Keys longer than this are never one a reader looks for.
+    static constexpr qint64 kMaxKeyBytes = 1024 * 1024;
+    // Takes a string (a key) and gives its text as the whole-document parse reads it as a key; a
+    // text longer than `maxBytes` is checked and stepped over, and given as a null string.
+    QString string(qint64 maxBytes = kMaxKeyBytes);
+    // The text of a string (a key) taken whole, quotes included, as string() gives it.
+    static QString keyText(const QByteArray& quoted);
     // Takes the next value: its bytes when it is at most `keep` bytes long, else an empty array
     // and `*tooLong` set (the value is stepped over all the same).
     QByteArray take(qint64 keep, bool* tooLong = nullptr);

@@ -13,3 +13,9 @@ void setUpMallocPolicy() {
     mallopt(M_TRIM_THRESHOLD, 64 * kMb);
 #endif
 }
+
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}

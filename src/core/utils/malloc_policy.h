@@ -10,3 +10,8 @@
 // three times slower than reading the same rows on one thread. So freed memory is kept for reuse
 // up to a bound, and lists up to that size come from the arenas.
 void setUpMallocPolicy();
+
+// Gives the memory freed by a large piece of work (a pull of many records) back to the system:
+// the bound above would keep it for reuse, and the process would hold the peak of its largest
+// pull from then on. Takes some milliseconds; call it off the window's thread.
+void releaseFreedMemory();

@@ -1,6 +1,7 @@
 #include "shared/widgets/accessible_controls.h"
 
 #include "i18n/locale_settings.h"
+#include "shared/widgets/accessible_values.h"
 #include "shared/widgets/app_keyboard.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/scroll_area_control.h"
@@ -16,7 +17,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,8 +121,10 @@ QString heldActionOf(const QWidget* control) {
                                                   : QAccessibleActionInterface::showMenuAction();
 }
 
-// Runs an action that may open a menu or a dialog of its own once the screen reader's call has
-// returned: such a menu runs until it is closed.
+// Runs an action that opens a menu once the screen reader's call has returned, so the call is
+// answered before the menu takes the keyboard and the mouse. (Every action returns at once
+// anyway: no menu or dialog runs a loop of its own, see "No loop of its own" in
+// docs/ARCHITECTURE.md; a press that leads to a question returns with the question open.)
 void later(QWidget* control, std::function<void()> action) {
     QTimer::singleShot(0, control, std::move(action));
 }
@@ -422,44 +427,6 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
-// A choice list is named by its label, as every other field is, and tells its value as its value.
-// (The toolkit names a choice list by its current entry on this platform, so a screen reader said
-// "English" or "None" and never what was being chosen.)
-class NamedComboBox final : public QAccessibleWidget {
-public:
-    explicit NamedComboBox(QComboBox* combo)
-        : QAccessibleWidget(combo, QAccessible::ComboBox) {}
-
-    QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
-
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Value)
-            return combo()->currentText();
-        QString text = QAccessibleWidget::text(kind);
-        if (text.isEmpty() && kind == QAccessible::Name)
-            text = combo()->currentText();
-        return text;
-    }
-    QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.expandable = true;
-        state.expanded = combo()->view() && combo()->view()->isVisible();
-        state.collapsed = !state.expanded;
-        state.editable = combo()->isEditable();
-        return state;
-    }
-    QStringList actionNames() const override {
-        return QAccessibleWidget::actionNames() << showMenuAction() << pressAction();
-    }
-    void doAction(const QString& action) override {
-        if ((action == showMenuAction() || action == pressAction()) && widget()->isEnabled())
-            combo()->showPopup();
-        else
-            QAccessibleWidget::doAction(action);
-    }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
-};
-
 // An entry of a list whose entries open something when clicked (a newsletter): a list item named
 // by its text, whose press does what a click on it does. (The toolkit's entries only offer a
 // toggle of their selection, which does nothing in a list that selects nothing.)
@@ -592,7 +559,10 @@ QAccessibleInterface* controlsFactory(const QString& className, QObject* object)
     if (auto* button = qobject_cast<QAbstractButton*>(widget))
         return new ButtonControl(button);
     if (className == QLatin1String("QComboBox"))
-        return new NamedComboBox(static_cast<QComboBox*>(widget));
+        return new ChoiceListControl(static_cast<QComboBox*>(widget));
+    if (className == QLatin1String("QDateTimeEdit") || className == QLatin1String("QTimeEdit") ||
+        className == QLatin1String("QDateEdit"))
+        return new DateTimeControl(static_cast<QDateTimeEdit*>(widget));
     if (auto* view = qobject_cast<QAbstractItemView*>(widget);
         view && widget->property(kPressableItems).toBool())
         return new PressableItemList(view);
@@ -651,6 +621,17 @@ protected:
         const QEvent::Type type = event->type();
         if ((type == QEvent::Polish || type == QEvent::ToolTipChange) && watched->isWidgetType())
             name(static_cast<QWidget*>(watched));
+        // A button takes the focus back when its window is active again, mostly from the dialog
+        // it opened, which often changes what it says (a date, "Time: 23:51"); the platform gives
+        // the focus back before the dialog's answer is shown. A screen reader keeps the name it
+        // read of an object until told of a change, so it would say the old value with the focus
+        // and the new one a moment later: to it the button is a new object now, whose name it
+        // reads once it gets to it, by when the answer is shown.
+        if (type == QEvent::FocusIn && qobject_cast<QAbstractButton*>(watched) &&
+            static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) {
+            if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(watched))
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
+        }
         // A field named by its hint follows the hint into the new language, once the field has
         // read its texts again.
         if (type == QEvent::LanguageChange && watched->property(kNamedByHint).toBool()) {
@@ -728,7 +709,7 @@ void setStepsAcross(QWidget* control, std::function<void(int)> step, std::functi
 }
 
 void setValue(QWidget* control, int minimum, int maximum, std::function<int()> current,
-              std::function<void(int)> set) {
+              std::function<void(int)> set, QAccessible::Role role) {
     Steps* steps = Steps::of(control);
     if (!steps)
         return;
@@ -736,7 +717,15 @@ void setValue(QWidget* control, int minimum, int maximum, std::function<int()> c
     steps->maximum = maximum;
     steps->current = std::move(current);
     steps->set = std::move(set);
-    setRole(control, QAccessible::SpinBox);
+    setRole(control, role);
+}
+
+void valueChanged(QWidget* control) {
+    const Steps* steps = Steps::of(control);
+    if (!QAccessible::isActive() || !steps || !steps->current)
+        return;
+    QAccessibleValueChangeEvent changed(control, steps->current());
+    QAccessible::updateAccessibility(&changed);
 }
 
 void setShowsValue(QAbstractButton* button) {

@@ -39,10 +39,13 @@ void setSteps(QWidget* control, std::function<void(int)> step);
 // axis), offered as two actions that `name` (+1, -1) names in the interface language.
 void setStepsAcross(QWidget* control, std::function<void(int)> step, std::function<QString(int)> name);
 // Tells screen readers that a control that setSteps made holds a whole number from `minimum` to
-// `maximum` (a time wheel): a spin box whose value they read through `current`, and set through
-// `set`. Its steps are its Increase and Decrease.
+// `maximum`: a spin box (a time wheel), or a slider that stays one (a hue strip), whose value they
+// read through `current`, and set through `set`. Its steps are its Increase and Decrease. The
+// control reports each change of it with valueChanged.
 void setValue(QWidget* control, int minimum, int maximum, std::function<int()> current,
-              std::function<void(int)> set);
+              std::function<void(int)> set, QAccessible::Role role = QAccessible::SpinBox);
+// Tells screen readers that the value of a control that setValue made has changed.
+void valueChanged(QWidget* control);
 // Tells screen readers what a button named for what it sets ("Event Date") shows, its value
 // ("2026-12-18 12:17"): its name is read with the value, which follows the button's text.
 void setShowsValue(QAbstractButton* button);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <initializer_list>
+#include <qcorotask.h>
 
 class QPalette;
 class QPushButton;
@@ -13,9 +15,16 @@ class QWidget;
 void preferSafeChoice(QPushButton* safe, std::initializer_list<QPushButton*> risky);
 
 // Asks before an action that cannot be undone: the heading in bold, the message, and the choice
-// to keep things as they are (the default) beside the action in red. True only for the action.
-bool confirmAction(QWidget* parent, const QString& heading, const QString& message, const QString& keepText,
-                   const QString& actionText);
+// to keep things as they are (the default) beside the action in red. The question is opened,
+// never run in a loop of its own: the answer comes once given, true only for the action. The
+// question belongs to `parent` and goes with it, answering false.
+QCoro::Task<bool> confirmAction(QWidget* parent, QString heading, QString message, QString keepText,
+                                QString actionText);
+// confirmAction with Cancel and Delete.
+QCoro::Task<bool> confirmDeletion(QWidget* parent, QString heading, QString message);
+// Who asks before a deletion: confirmDeletion, or what a test answers in its place.
+using DeletionQuestion =
+    std::function<QCoro::Task<bool>(QWidget* parent, const QString& heading, const QString& message)>;
 
 // A push button's style sheet with its text colours (a red "Delete") made readable on the faces
 // the style paints for the button in `palette`, pressed or not.

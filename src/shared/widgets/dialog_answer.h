@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <coroutine>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <qcorotask.h>
 #include <utility>
 
 // The answer of an open dialog. A dialog destroyed before it was answered (the window it sat
@@ -40,3 +44,43 @@ private:
     int _result = QDialog::Rejected;
     bool _resumed = false;
 };
+
+// A dialog asked without a loop of its own: opened (modal to its window) when made, its answer
+// awaited, and deleted once the coroutine that asked is done with it. A dialog parented to a
+// view goes with the view: its answer is then "rejected" and dialog() is null, so that the
+// coroutine reads nothing of either.
+//
+//     AskedDialog asked(dialog);
+//     if (co_await asked.answer() != QDialog::Accepted || !asked.dialog())
+//         co_return std::nullopt;
+class AskedDialog {
+public:
+    explicit AskedDialog(QDialog* dialog)
+        : _dialog(dialog) {
+        dialog->open();
+    }
+    ~AskedDialog() {
+        if (_dialog)
+            _dialog->deleteLater();
+    }
+    AskedDialog(const AskedDialog&) = delete;
+    AskedDialog& operator=(const AskedDialog&) = delete;
+
+    DialogAnswer answer() const { return DialogAnswer(_dialog.data()); }
+    QDialog* dialog() const { return _dialog; }
+
+private:
+    QPointer<QDialog> _dialog;
+};
+
+// Opens `dialog` (see AskedDialog) and answers what `read` takes from it once it is accepted;
+// none when it is not, or when it went unanswered with its parent. `read` runs only while the
+// dialog is there.
+template <typename T>
+QCoro::Task<std::optional<T>> valueOnceAccepted(QDialog* dialog, std::function<T()> read) {
+    const AskedDialog asked(dialog);
+    const int result = co_await asked.answer();
+    if (result != QDialog::Accepted || !asked.dialog())
+        co_return std::nullopt;
+    co_return read();
+}

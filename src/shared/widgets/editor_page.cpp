@@ -18,6 +18,7 @@
 #include "shared/widgets/snack_bar.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,6 +30,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 EditorPage::EditorPage(Registry& registry, const QString& name, const QString& syncedKind,
@@ -224,13 +226,33 @@ void EditorPage::setLoadingText(const QString& text) {
 }
 
 void EditorPage::requestBack() {
-    if (!_notFound && hasUnsavedChanges() && !confirmsDiscard())
-        return;
+    spawn(backAfterAsking(), objectName() + QStringLiteral(".back"));
+}
+
+QCoro::Task<> EditorPage::backAfterAsking() {
+    if (!_notFound && hasUnsavedChanges()) {
+        QPointer<EditorPage> self(this);
+        const bool discard = co_await confirmsDiscard();
+        if (!self || !discard)
+            co_return;
+    }
     navigateBack();
 }
 
-bool EditorPage::confirmsDiscard() {
-    return _confirmDiscard && _confirmDiscard(this);
+bool EditorPage::showsDialog() const {
+    const QList<QDialog*> dialogs = findChildren<QDialog*>();
+    return std::any_of(dialogs.cbegin(), dialogs.cend(),
+                       [](const QDialog* dialog) { return dialog->isVisible() && dialog->isModal(); });
+}
+
+QCoro::Task<bool> EditorPage::confirmsDiscard() {
+    if (!_confirmDiscard || showsDialog())
+        co_return false;
+    QPointer<EditorPage> self(this);
+    const bool discard = co_await _confirmDiscard(this);
+    if (!self)
+        co_return false;
+    co_return discard;
 }
 
 void EditorPage::navigateBack() {
@@ -299,24 +321,49 @@ void EditorPage::showEvent(QShowEvent* event) {
     });
 }
 
-bool EditorPage::mayLeave() {
-    if (_leaving || _saving || !hasUnsavedChanges())
-        return true;
+bool EditorPage::mayLeaveUnasked() const {
+    return _unasked || _leaving || _saving || !hasUnsavedChanges();
+}
+
+QCoro::Task<bool> EditorPage::mayLeave() {
+    if (mayLeaveUnasked())
+        co_return true;
+    // The question open already stays the one answer.
+    if (showsDialog())
+        co_return false;
+    QPointer<EditorPage> self(this);
     // The editor's own last focused input (the click that started the move may have moved the
     // window's focus to the control clicked).
     const QPointer<QWidget> focused = focusWidget();
-    if (confirmsDiscard()) {
+    const bool discard = co_await confirmsDiscard();
+    if (!self)
+        co_return false;
+    if (discard) {
         // Asked once: the rest of this move does not ask again. A move that stops anyway (the
         // sign-out kept after all) leaves the editor asking again from the next turn on.
         _leaving = true;
         QTimer::singleShot(0, this, [this] { _leaving = false; });
-        return true;
+        co_return true;
     }
+    if (_unasked || showsDialog())
+        co_return false;
     // Back to where the user was, typing on.
     window()->activateWindow();
     if (focused)
         focused->setFocus(Qt::OtherFocusReason);
-    return false;
+    co_return false;
+}
+
+void EditorPage::leaveUnasked() {
+    keepOrDropDraft();
+    _draftFinal = true;
+    _unasked = true;
+    // What is open over the editor closes unanswered, the discard question with the move it
+    // was asked for.
+    for (QDialog* dialog : findChildren<QDialog*>()) {
+        if (dialog->isVisible())
+            dialog->reject();
+    }
 }
 
 void EditorPage::hideEvent(QHideEvent* event) {
@@ -326,12 +373,6 @@ void EditorPage::hideEvent(QHideEvent* event) {
 
 void EditorPage::keepTypedWork() {
     keepOrDropDraft();
-}
-
-void EditorPage::leaveKeepingTypedWork() {
-    keepOrDropDraft();
-    _draftFinal = true;
-    _leaving = true;
 }
 
 void EditorPage::keepOrDropDraft() {
@@ -387,11 +428,32 @@ void EditorPage::showDraft(const EditorFields::Values& draft) {
 }
 
 bool EditorPage::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Close && watched == window() && isVisible() && !mayLeave()) {
+    if (event->type() == QEvent::Close && watched == window() && isVisible() && !_closeAgreed &&
+        !mayLeaveUnasked()) {
+        // The question is left open and this close refused: the window closes again once the
+        // user agreed to discard.
         event->ignore();
+        spawn(closeWindowOnceAgreed(), objectName() + QStringLiteral(".close"));
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<> EditorPage::closeWindowOnceAgreed() {
+    QPointer<EditorPage> self(this);
+    const bool agreed = co_await mayLeave();
+    if (!self || !agreed)
+        co_return;
+    // From the event loop: an answer given at once comes while the refused close is still under
+    // way, and the toolkit drops a close asked for then.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _closeAgreed = true;
+            window()->close();
+            _closeAgreed = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void EditorPage::resizeEvent(QResizeEvent* event) {

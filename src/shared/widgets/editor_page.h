@@ -31,31 +31,35 @@ class EditorPage : public QWidget, public LeaveGuard {
 public:
     ~EditorPage() override;
 
-    // Asks whether to leave with unsaved changes; true leaves.
-    void setDiscardConfirmation(std::function<bool(QWidget*)> confirm) {
-        _confirmDiscard = std::move(confirm);
-    }
+    // Asks whether to leave with unsaved changes; true leaves (EditorSupport::confirmDiscard, or
+    // what a test answers in its place).
+    using DiscardQuestion = std::function<QCoro::Task<bool>(QWidget* page)>;
+    void setDiscardConfirmation(DiscardQuestion confirm) { _confirmDiscard = std::move(confirm); }
     // Runs instead of the back step (tests, and hosts without a router).
     void setBackStep(std::function<void()> back) { _back = std::move(back); }
 
-    // The back button: leaves, after asking when something changed. An editor that can keep its
-    // changes by itself (an automatic save) does that here first.
+    // The back button: leaves, after asking when something changed (the question left open,
+    // the call returning at once). An editor that can keep its changes by itself (an automatic
+    // save) does that here first.
     virtual void requestBack();
     // By default, whether the inputs differ from what they were filled with (fields(), when the
     // editor names its inputs there), else from the text kept at the load and at the last save.
     virtual bool hasUnsavedChanges() const;
     // Whether the editor may go while it is shown (its window closes, the user moves to another
-    // place): yes without unsaved changes or once it is leaving by its own back step, else when
-    // the user agrees to discard them. An editor that keeps its changes by itself says yes.
-    bool mayLeave() override;
+    // place): yes at once when mayLeaveUnasked(), else once the user agreed to discard the
+    // changes. Asked while one of its dialogs is open (its question, a picker), no at once (see
+    // LeaveGuard).
+    QCoro::Task<bool> mayLeave() final;
+    // What is typed is kept as a draft (see draftPlace()), for good: whatever comes after, the
+    // editor goes without asking.
+    void leaveUnasked() override;
 
     bool isLoading() const { return _loading; }
     bool isSaving() const { return _saving; }
-    // The session is ending (a log-out, the system's request to end): what is typed is kept as a
-    // draft at once, offered when the editor is opened again (keepTypedWork); leaving, the
-    // editor then goes without asking, and keeps that draft whatever comes after.
+    // The session may be about to end (the session manager asks for the work in hand): what is
+    // typed is kept as a draft at once, offered when the editor is opened again; the editor
+    // stays as it is.
     void keepTypedWork();
-    void leaveKeepingTypedWork();
 
     // The record exists nowhere (a record that could not be read is not "not found").
     bool isNotFound() const { return _notFound && !_loadFailed; }
@@ -142,8 +146,12 @@ protected:
     // typed is kept as a draft; left by the user, or saved, its draft goes.
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // Holds back the close of the editor's window while mayLeave() says no.
+    // Holds back the close of the editor's window until mayLeave() says yes.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Whether the editor goes without a question: no unsaved changes, or it is leaving by its own
+    // back step or saving, or the program ends (leaveUnasked). An editor that keeps its changes
+    // by itself says yes too.
+    virtual bool mayLeaveUnasked() const;
 
     // Where the editor's failures are logged (under the editor's name).
     UserActivityLogger* activityLog() const;
@@ -170,8 +178,12 @@ protected:
     // record, whose inputs are then the unchanged state.
     void showLoaded(const std::function<QWidget*()>& buildForm);
 
-    // Asks whether to leave with unsaved changes; true leaves.
-    bool confirmsDiscard();
+    // Asks whether to leave with unsaved changes; true leaves. One dialog at a time: while the
+    // editor shows one (its question, a picker), false at once. False too when the editor went
+    // meanwhile (nothing of it is read then).
+    QCoro::Task<bool> confirmsDiscard();
+    // Whether a modal dialog of the editor's is open (its question, a picker).
+    bool showsDialog() const;
     // Leaves: the back step when one is set, else back to the page below.
     void navigateBack();
     void showView(QWidget* view);
@@ -241,6 +253,8 @@ protected:
     bool _notFound = false;
 
 private:
+    QCoro::Task<> backAfterAsking();
+    QCoro::Task<> closeWindowOnceAgreed();
     void followSync(const QString& typeKey);
     // Starts refilling the form from the stored record, in the turn the change is known (once a
     // load or a save running then is over). A save asked for meanwhile waits for the refill of
@@ -270,6 +284,10 @@ private:
     // Set by navigateBack(), and by an agreed discard until the move it answered is over: the
     // user already chose to leave.
     bool _leaving = false;
+    // The program ends: the editor goes without asking (leaveUnasked).
+    bool _unasked = false;
+    // The user agreed to discard: the window's close that follows asks nothing.
+    bool _closeAgreed = false;
     QString _keptSnapshot;
     EditorFields _fields;
     QString _syncType;
@@ -286,12 +304,12 @@ private:
     // A change came during a load or a save: the form is filled again once they are over.
     bool _refillAfterBusy = false;
     QPointer<QAbstractButton> _saveButton;
-    std::function<bool(QWidget*)> _confirmDiscard;
+    DiscardQuestion _confirmDiscard;
     std::function<void()> _back;
     SaveFailureWords _saveFailure;
     QPointer<QWidget> _firstField;
     // Where the draft kept for this editor is (see draftPlace()); empty while none is.
     QString _draftKeptAt;
-    // The session's end kept the draft: nothing changes it any more.
+    // The program's end kept the draft (leaveUnasked): nothing changes it any more.
     bool _draftFinal = false;
 };

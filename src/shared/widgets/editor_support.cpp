@@ -144,7 +144,7 @@ ValidationMessageSink messageSink(QWidget* page) {
     };
 }
 
-bool confirmDiscard(QWidget* page) {
+QCoro::Task<bool> confirmDiscard(QWidget* page) {
     return confirmAction(page, t().discardChanges(), t().discardChangesMessage(), t().keepEditing(),
                          t().discard());
 }

@@ -80,8 +80,9 @@ void navigateTo(QWidget* page, const QString& location);
 // The validation message sink of an editor: hides the current snack bar and shows the message,
 // red for errors and orange otherwise, for the given time (3 s when none is given).
 ValidationMessageSink messageSink(QWidget* page);
-// Asks whether to leave with unsaved changes ("Discard changes?"); true only for Discard.
-bool confirmDiscard(QWidget* page);
+// Asks whether to leave with unsaved changes ("Discard changes?"); true only for Discard (see
+// confirmAction: the question goes with the page, answering false).
+QCoro::Task<bool> confirmDiscard(QWidget* page);
 // A snack bar in the editors' colours.
 void showMessage(QWidget* page, const QString& text, bool isError = true);
 // A snack bar telling that what was asked for is done, in the success colour.

@@ -43,6 +43,26 @@ SaturationValueArea::SaturationValueArea(QWidget* parent)
     AccessibleControls::setStepsAcross(
         this, [this](int steps) { step(steps, 0); },
         [](int steps) { return steps > 0 ? t().colourMoreSaturated() : t().colourLessSaturated(); });
+    // Its value is the brightness, in per cent, which its Increase and Decrease change; the
+    // saturation across is told in its description.
+    AccessibleControls::setValue(
+        this, 0, 100, [this] { return qRound(_value * 100); },
+        [this](int percent) {
+            _value = qBound(0, percent, 100) / 100.0;
+            update();
+            told();
+            Q_EMIT picked(_saturation, _value);
+        },
+        QAccessible::Slider);
+    told();
+}
+
+void SaturationValueArea::told() {
+    const QString saturation =
+        t().nameAndValue(t().colourSaturation(), QStringLiteral("%1%").arg(qRound(_saturation * 100)));
+    if (saturation != accessibleDescription())
+        setAccessibleDescription(saturation);
+    AccessibleControls::valueChanged(this);
 }
 
 void SaturationValueArea::step(int saturationSteps, int valueSteps) {
@@ -50,6 +70,7 @@ void SaturationValueArea::step(int saturationSteps, int valueSteps) {
     _saturation = qBound(0.0, _saturation + saturationSteps * kStep, 1.0);
     _value = qBound(0.0, _value + valueSteps * kStep, 1.0);
     update();
+    told();
     Q_EMIT picked(_saturation, _value);
 }
 
@@ -74,10 +95,14 @@ void SaturationValueArea::keyPressEvent(QKeyEvent* event) {
 }
 
 void SaturationValueArea::setHsv(qreal hue, qreal saturation, qreal value) {
+    // A new hue alone changes nothing a screen reader is told of the square.
+    const bool changed = saturation != _saturation || value != _value;
     _hue = hue;
     _saturation = saturation;
     _value = value;
     update();
+    if (changed)
+        told();
 }
 
 void SaturationValueArea::paintEvent(QPaintEvent*) {
@@ -108,6 +133,7 @@ void SaturationValueArea::pick(const QPointF& at) {
     _saturation = qBound(0.0, (at.x() - kInset) / w, 1.0);
     _value = qBound(0.0, 1.0 - (at.y() - kInset) / h, 1.0);
     update();
+    told();
     Q_EMIT picked(_saturation, _value);
 }
 
@@ -128,6 +154,16 @@ HueSlider::HueSlider(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(t().colourHue());
     AccessibleControls::setSteps(this, [this](int steps) { step(steps); });
+    // Its value is the hue in degrees round the colour circle.
+    AccessibleControls::setValue(
+        this, 0, 360, [this] { return qRound(_hue * 360); },
+        [this](int degrees) {
+            _hue = qBound(0, degrees, 360) / 360.0;
+            update();
+            AccessibleControls::valueChanged(this);
+            Q_EMIT picked(_hue);
+        },
+        QAccessible::Slider);
 }
 
 void HueSlider::step(int steps) {
@@ -137,6 +173,7 @@ void HueSlider::step(int steps) {
         hue += 1.0;
     _hue = hue;
     update();
+    AccessibleControls::valueChanged(this);
     Q_EMIT picked(_hue);
 }
 
@@ -152,8 +189,11 @@ void HueSlider::keyPressEvent(QKeyEvent* event) {
 }
 
 void HueSlider::setHue(qreal hue) {
+    const bool changed = hue != _hue;
     _hue = hue;
     update();
+    if (changed)
+        AccessibleControls::valueChanged(this);
 }
 
 void HueSlider::paintEvent(QPaintEvent*) {
@@ -175,6 +215,7 @@ void HueSlider::pick(qreal x) {
     const qreal w = qMax(1, width() - 20);
     _hue = qBound(0.0, (x - 10) / w, 1.0);
     update();
+    AccessibleControls::valueChanged(this);
     Q_EMIT picked(_hue);
 }
 

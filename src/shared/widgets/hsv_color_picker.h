@@ -26,6 +26,8 @@ private:
     void pick(const QPointF& at);
     // Moves the thumb by steps of 5 per cent: across for the saturation, up for the brightness.
     void step(int saturationSteps, int valueSteps);
+    // Tells screen readers the brightness and the saturation it now holds.
+    void told();
     qreal _hue = 0, _saturation = 0, _value = 1;
 };
 

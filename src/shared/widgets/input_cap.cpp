@@ -2,6 +2,7 @@
 
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/capped_line_accessible.h"
 #include "shared/widgets/editor_support.h"
 
 #include <QLineEdit>
@@ -111,6 +112,7 @@ namespace InputCap {
 
 void limit(QLineEdit* input, qsizetype cap) {
     new LineCap(input, cap);
+    CappedLineAccessible::follow(input, cap);
 }
 
 void limit(QPlainTextEdit* input, qsizetype cap) {

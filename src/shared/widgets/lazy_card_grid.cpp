@@ -64,7 +64,8 @@ void LazyCardGrid::layoutCards() {
 void LazyCardGrid::placeCards() {
     const int width = qMax(1, viewport()->width() > 0 ? viewport()->width() : this->width());
     // The column count follows the width the grid has, the cells the room beside the scroll bar.
-    _columns = _shape.responsive ? cardGridColumns(this->width()) : 1;
+    _columns =
+        _shape.responsive ? cardGridColumns(this->width(), _shape.twoColumnsFrom, _shape.fourColumnsFrom) : 1;
     const int across = width - 2 * _shape.sideMargin - _shape.spacing * (_columns - 1);
     const int cellWidth = qMax(1, across / _columns);
     const int cellHeight = _shape.responsive ? cardCellHeight(cellWidth) : _shape.rowHeight;

@@ -19,6 +19,9 @@ public:
         // Columns by the card-grid rules for the grid's width, each cell 1.1 times as high as
         // wide; otherwise one column of rows `rowHeight` high.
         bool responsive = true;
+        // The widths from which a responsive grid has two and four columns.
+        int twoColumnsFrom = 500;
+        int fourColumnsFrom = 900;
         int rowHeight = 0;
         // The card is square at the top of its cell.
         bool squareCards = false;

@@ -242,6 +242,8 @@ ColorPickerDialogContent::ColorPickerDialogContent(const QColor& initialColor, c
                               .arg(cssColor(textColor)));
     auto* apply = new QPushButton(t().apply(), this);
     apply->setCursor(Qt::PointingHandCursor);
+    // Return in the colour code applies it (else the dialog pressed the first button, Cancel).
+    apply->setDefault(true);
     const QColor onAccent = textOnTint(accentColor);
     apply->setStyleSheet(QStringLiteral("QPushButton { color: %1; background-color: %2; border: none; "
                                         "border-radius: 18px; padding: 8px 20px; font-weight: 600; }")

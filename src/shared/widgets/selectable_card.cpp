@@ -30,6 +30,8 @@ ColoredCard::ColoredCard(bool isSelected, const Colors& colors, QWidget* parent)
 }
 
 void ColoredCard::setColors(const Colors& colors) {
+    if (colors == _colors)
+        return;
     _colors = colors;
     update();
 }

@@ -36,9 +36,11 @@ struct CardColors {
     QColor selected;
     QColor normal;
     QColor text;
+    bool operator==(const CardColors&) const = default;
 };
 
-// A selectable card drawn in CardColors; a change of colours repaints it.
+// A selectable card drawn in CardColors; a change of colours repaints it (the same colours given
+// again, as every refresh of its list does, do not).
 class ColoredCard : public SelectableCard {
     Q_OBJECT
 

@@ -557,11 +557,8 @@ QCoro::Task<bool> askYesNo(QDialog* dialog, QBoxLayout* column, const DialogChoi
     column->addWidget(buttons);
     // Enter, or Escape then Enter, never does what the question asks about.
     preferSafeChoice(keeping, {confirming});
-    dialog->open();
     // The dialog goes only after its answer arrived.
-    const QPointer<QDialog> guard(dialog);
-    const int result = co_await DialogAnswer(dialog);
-    if (guard)
-        guard->deleteLater();
+    const AskedDialog asked(dialog);
+    const int result = co_await asked.answer();
     co_return result == QDialog::Accepted;
 }

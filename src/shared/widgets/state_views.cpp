@@ -32,3 +32,15 @@ void centreInView(QWidget* view, const QList<QWidget*>& labels, QAbstractButton*
     }
     column->addStretch(1);
 }
+
+void keepAboveFoot(QWidget* view, int foot) {
+    if (QLayout* layout = view->layout()) {
+        QMargins margins = layout->contentsMargins();
+        margins.setBottom(foot);
+        layout->setContentsMargins(margins);
+        return;
+    }
+    QMargins margins = view->contentsMargins();
+    margins.setBottom(foot);
+    view->setContentsMargins(margins);
+}

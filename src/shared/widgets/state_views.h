@@ -16,3 +16,7 @@ void fillWithBusyRing(QWidget* view);
 // Stacks the labels in the middle of the view, one under the other; a button goes below them,
 // centred, after a gap.
 void centreInView(QWidget* view, const QList<QWidget*>& labels, QAbstractButton* button = nullptr);
+// Keeps what the view centres (an empty list's text) above the `foot` pixels at its bottom that
+// buttons floating over it take (a list's "+"), however short the view is: the view asks for that
+// much more height rather than let them cover a line.
+void keepAboveFoot(QWidget* view, int foot);

@@ -1,5 +1,6 @@
 #include "shared/widgets/themed_text_field.h"
 
+#include "core/utils/color_utils.h"
 #include "shared/widgets/field_ink.h"
 #include "shared/widgets/input_cap.h"
 
@@ -7,6 +8,11 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
+namespace {
+// How strongly the selection's tint (the field's text colour) lies on the box.
+constexpr double kFieldSelectionOpacity = 0.3;
+} // namespace
 
 ThemedTextField::ThemedTextField(const QString& label, const QColor& backgroundColor,
                                  const QColor& focusedBackgroundColor, const QColor& textColor,
@@ -83,11 +89,17 @@ void ThemedTextField::styleEditor() {
     if (_style)
         editor->setFont(*_style);
     const QString type = _line ? QStringLiteral("QLineEdit") : QStringLiteral("QPlainTextEdit");
+    // Selected text (a refused sign-in selects the field's text for typing over) keeps the
+    // field's ink; the selection's tint under it softens as far as that ink needs to read.
+    const QColor ink = readableOn(grounds(), textColor());
+    QColor selection = textColor();
+    for (const QColor& ground : grounds())
+        selection = fillUnderLines(ground, ink, selection, kFieldSelectionOpacity, 4.5);
     // 8226 is the bullet "•" shown for each hidden character.
     editor->setStyleSheet(
-        QStringLiteral("%1 { background: transparent; border: none; "
-                       "selection-background-color: %2; lineedit-password-character: 8226; }")
-            .arg(type, cssColor(withOpacity(textColor(), 0.3))));
+        QStringLiteral("%1 { background: transparent; border: none; selection-color: %2; "
+                       "selection-background-color: %3; lineedit-password-character: 8226; }")
+            .arg(type, cssColor(ink), cssColor(withOpacity(selection, kFieldSelectionOpacity))));
     // The text and the hint (the empty field's only label) read on the box, resting or focused.
     setFieldInk(editor, grounds(), textColor(), withOpacity(textColor(), 0.7));
     if (_line)

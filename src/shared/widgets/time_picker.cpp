@@ -5,7 +5,6 @@
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/accessible_controls.h"
 
-#include <QAccessible>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -73,10 +72,7 @@ void TimePickerColumn::setValues(const QString& value, const QString& nextValue,
     _value->setText(value);
     _next->setText(nextValue);
     _previous->setText(previousValue);
-    if (QAccessible::isActive() && _current) {
-        QAccessibleValueChangeEvent changed(this, _current());
-        QAccessible::updateAccessibility(&changed);
-    }
+    AccessibleControls::valueChanged(this);
 }
 
 QString TimePickerColumn::value() const {

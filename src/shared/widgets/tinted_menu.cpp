@@ -93,3 +93,12 @@ void TintedMenu::paintEvent(QPaintEvent* event) {
         painter.drawImage(option.rect.topLeft(), letters);
     }
 }
+
+void colourDefaultEntry(QMenu* menu, QAction* entry, const QColor& color) {
+    const QPalette& palette = menu->palette();
+    menu->setDefaultAction(entry);
+    menu->setStyleSheet(
+        QStringLiteral("QMenu::item:default { color: %1; } QMenu::item:default:selected { color: %2; }")
+            .arg(readableOn(palette.color(QPalette::Base), color).name(),
+                 readableOn(palette.color(QPalette::Highlight), color).name()));
+}

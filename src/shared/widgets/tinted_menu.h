@@ -44,3 +44,10 @@ private:
     // While the menu itself paints, the tinted entries are drawn without their letters.
     bool _leaveOutTintedText = false;
 };
+
+// A plain menu's one destructive entry (a red "Delete") read in `color`, as far as it must move to
+// read on the menu and on the highlight the pointer and the keys lay on it. Under the
+// application's style sheet an entry cannot take a colour of its own; the menu's one default entry
+// can, and being the default changes nothing else (arrow keys, Enter and the highlight stay the
+// menu's own). The menu's own style sheet is replaced.
+void colourDefaultEntry(QMenu* menu, QAction* entry, const QColor& color);

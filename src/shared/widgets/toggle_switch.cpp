@@ -16,6 +16,11 @@ void ToggleSwitch::setTrackColors(const QColor& on, const QColor& off) {
     update();
 }
 
+void ToggleSwitch::setGround(const QColor& ground) {
+    _ground = ground;
+    update();
+}
+
 void ToggleSwitch::setTrackAtEnd(bool atEnd) {
     _trackAtEnd = atEnd;
     update();
@@ -38,10 +43,15 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRect track = trackRect();
-    // An off track stands out from the page under it (3:1), as a control's edge must.
-    QColor fill = isChecked() ? _on : readableOn(palette().color(QPalette::Window), _off, 3.0);
-    if (!isEnabled())
+    // The track stands out from the ground under it and the knob, which shows the state, from
+    // the track (3:1 each).
+    const QColor ground = _ground.isValid() ? _ground : palette().color(QPalette::Window);
+    QColor fill = readableOn(ground, isChecked() ? _on : _off, 3.0);
+    QColor knobColour = readableOn(blendColors(fill, ground, fill.alphaF()), Qt::white, 3.0);
+    if (!isEnabled()) {
         fill.setAlphaF(fill.alphaF() * 0.45);
+        knobColour = QColor(0xF0, 0xF0, 0xF0);
+    }
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(track, kTrackHeight / 2.0, kTrackHeight / 2.0);
@@ -49,7 +59,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     const bool atEnd = isChecked() != (layoutDirection() == Qt::RightToLeft);
     const int knob = kTrackHeight - 6;
     const QRectF knobRect(atEnd ? track.right() - 2 - knob : track.left() + 3, track.top() + 3, knob, knob);
-    p.setBrush(isEnabled() ? QColor(Qt::white) : QColor(0xF0, 0xF0, 0xF0));
+    p.setBrush(knobColour);
     p.drawEllipse(knobRect);
     if (hasFocus()) {
         QPen ring(palette().color(QPalette::WindowText), 1, Qt::DashLine);

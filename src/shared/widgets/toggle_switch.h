@@ -13,8 +13,12 @@ class ToggleSwitch final : public QCheckBox {
 public:
     explicit ToggleSwitch(const QString& text = QString(), QWidget* parent = nullptr);
 
-    // The track's colour when on and when off; the knob is white.
+    // The track's colour when on and when off; the knob is white. Each track stands out 3:1
+    // from the ground under the switch and the knob from the track, as a control's parts must:
+    // where they would not, the colours move as far as they must.
     void setTrackColors(const QColor& on, const QColor& off);
+    // The colour painted under the switch where it is not its window's colour (a card's).
+    void setGround(const QColor& ground);
     void setTrackAtEnd(bool atEnd);
 
     QSize sizeHint() const override;
@@ -33,5 +37,6 @@ private:
 
     QColor _on{0x5B, 0x4E, 0xE8};
     QColor _off{0x9E, 0x9E, 0x9E};
+    QColor _ground;
     bool _trackAtEnd = false;
 };

@@ -19,6 +19,7 @@
 #include "support/ui/fake_shell_environment.h"
 #include "support/ui/guarded_page.h"
 
+#include <QDialog>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -275,6 +276,39 @@ private Q_SLOTS:
         f.navigator->pushPage(again);
         f.navigator->go(QStringLiteral("/community"), RootNavigator::Leave::Now);
         QCOMPARE(f.location(), QStringLiteral("/community"));
+    }
+
+    // A page that asks by a question of its own holds the move until it is answered, and the
+    // press returns meanwhile; a page that goes while it asks ends the wait, and the move it was
+    // asked for never happens.
+    void aMoveWaitsForTheQuestionAndEndsWithItsPage() {
+        ShellFixture f(true);
+        f.env.workspaces()->set(
+            {{QStringLiteral("w1"), QStringLiteral("One"), QStringLiteral("🚀"), QStringLiteral("#112233")}});
+        f.navigator->go(QStringLiteral("/workspace/w1/chat"));
+        auto* page = new GuardedPage;
+        page->asks = true;
+        f.navigator->pushPage(page);
+        QTest::mouseClick(f.find<QWidget>(QStringLiteral("railAnalytics")), Qt::LeftButton);
+        QVERIFY(page->question && page->question->isVisible());
+        QCOMPARE(f.location(), QStringLiteral("/workspace/w1/chat"));
+        page->question->accept();
+        QTRY_COMPARE(f.location(), QStringLiteral("/analytics"));
+
+        f.navigator->go(QStringLiteral("/workspace/w1/chat"));
+        QPointer<GuardedPage> gone = new GuardedPage;
+        gone->asks = true;
+        f.navigator->pushPage(gone);
+        QTest::mouseClick(f.find<QWidget>(QStringLiteral("workspaceRailBack")), Qt::LeftButton);
+        QPointer<QDialog> question = gone->question;
+        QVERIFY(question && question->isVisible());
+        delete gone.data();
+        QVERIFY(!question);
+        // The answer "no" arrives from the event loop (posted as the question went); nothing
+        // moves.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.location(), QStringLiteral("/workspace/w1/chat"));
     }
 
     void pagesOnTopCloseWhenTheRouterMovesOn() {

@@ -340,29 +340,61 @@ private Q_SLOTS:
         QCOMPARE(rung.size(), 2);
     }
 
-    // Ringing is made ready ahead of the first ring once an alarm may ring, in the passes after the
-    // one at start; with every alarm switched off, it is not.
-    void ringingIsPreparedOnceAnAlarmMayRing_data() {
+    // Ringing is made ready from the first pass that finds an alarm on, and a pass that rings
+    // rings only once it is ready, the event loop running meanwhile: the ring never waits for a
+    // preparation on the window's thread. With every alarm switched off, nothing is prepared.
+    void ringingIsPreparedBeforeTheFirstRing_data() {
         QTest::addColumn<bool>("enabled");
-        QTest::addColumn<int>("prepared");
-        QTest::newRow("an alarm on") << true << 2;
-        QTest::newRow("every alarm off") << false << 0;
+        QTest::addColumn<QString>("time");
+        QTest::newRow("an alarm on, due later") << true << QStringLiteral("07:05");
+        QTest::newRow("an alarm due at the first pass") << true << QStringLiteral("06:00");
+        QTest::newRow("every alarm off") << false << QStringLiteral("06:00");
     }
-    void ringingIsPreparedOnceAnAlarmMayRing() {
+    void ringingIsPreparedBeforeTheFirstRing() {
         QFETCH(bool, enabled);
-        QFETCH(int, prepared);
+        QFETCH(QString, time);
         FakeClock clock(saturdayAt(6, 0, 0));
         int asked = 0;
-        _notifications->setRingingPreparer([&asked] { ++asked; });
-        const QList<AlarmCheckEntry> alarms{alarm("a1", "07:05", QStringLiteral("6"), enabled)};
-        AlarmManager manager(*_notifications, [&]() -> QCoro::Task<QList<AlarmCheckEntry>> {
-            co_return QList<AlarmCheckEntry>(alarms);
+        bool ready = false;
+        QStringList events;
+        _notifications->setRingingPreparer([&]() -> QCoro::Task<> {
+            if (asked++ == 0)
+                events << QStringLiteral("preparing");
+            QTimer wait;
+            wait.setInterval(5);
+            while (!ready) {
+                wait.start();
+                co_await qCoro(&wait, &QTimer::timeout);
+            }
         });
+        _notifications->setRingingHandler([&](const QString& payload, const std::optional<QString>&) {
+            events << (ready ? QStringLiteral("rung when ready ") : QStringLiteral("rung unready ")) +
+                          payload;
+            return true;
+        });
+        AlarmCheckEntry entry = alarm("a1", "07:05", QStringLiteral("6"), enabled);
+        entry.time = time;
+        AlarmManager manager(*_notifications, [&]() -> QCoro::Task<QList<AlarmCheckEntry>> {
+            co_return QList<AlarmCheckEntry>{entry};
+        });
+        bool done = false;
+        auto pass = [&]() -> QCoro::Task<> {
+            co_await manager.checkAlarms();
+            done = true;
+        };
+        QCoro::Task<> first = pass();
+        if (enabled) {
+            QTRY_COMPARE(events, QStringList{QStringLiteral("preparing")});
+            QVERIFY(!done);
+            ready = true;
+        }
+        QTRY_VERIFY(done);
+        const QStringList rung = time == QLatin1String("06:00") && enabled
+                                     ? QStringList{QStringLiteral("rung when ready alarm_a1")}
+                                     : QStringList{};
+        QCOMPARE(events.mid(enabled ? 1 : 0), rung);
         TestSupport::run(manager.checkAlarms());
-        QCOMPARE(asked, 0);
-        TestSupport::run(manager.checkAlarms());
-        TestSupport::run(manager.checkAlarms());
-        QCOMPARE(asked, prepared);
+        QCOMPARE(asked, enabled ? 2 : 0);
     }
 
     // One scripted pass: the clock is set, then the pass runs over the alarms as they are then.

@@ -7,11 +7,20 @@
 #include "support/api_fixture.h"
 #include "support/test_main.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryFile>
+#include <QThread>
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using TestSupport::run;
 
@@ -21,6 +30,77 @@ QJsonObject configWithBase(const QString& base) {
     QJsonObject config = server.apiConfig();
     config.insert(QStringLiteral("base_url"), base);
     return config;
+}
+
+// A server on a thread of its own that answers one request with `total` bytes as fast as the
+// connection takes them, and stops when the client goes: how much it sent tells how long the
+// client kept reading.
+class FastServer {
+public:
+    explicit FastServer(qint64 total) {
+        _listening = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (::bind(_listening, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(_listening, 1) != 0 ||
+            ::getsockname(_listening, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        _thread = std::thread([this, total] { serve(total); });
+    }
+    ~FastServer() {
+        ::shutdown(_listening, SHUT_RDWR);
+        if (_thread.joinable())
+            _thread.join();
+        ::close(_listening);
+    }
+
+    quint16 port = 0;
+    std::atomic<qint64> sent{0};
+    std::atomic<bool> done{false};
+
+private:
+    void serve(qint64 total) {
+        const int client = ::accept(_listening, nullptr, nullptr);
+        if (client >= 0) {
+            QByteArray request;
+            char buffer[4096];
+            while (!request.contains("\r\n\r\n")) {
+                const ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, n);
+            }
+            const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                    QByteArray::number(total) + "\r\n\r\n";
+            const QByteArray piece(1024 * 1024, ' ');
+            if (::send(client, head.constData(), size_t(head.size()), MSG_NOSIGNAL) == head.size()) {
+                while (sent < total) {
+                    const ssize_t n = ::send(client, piece.constData(),
+                                             size_t(qMin<qint64>(piece.size(), total - sent)), MSG_NOSIGNAL);
+                    if (n <= 0)
+                        break;
+                    sent += n;
+                }
+            }
+            ::close(client);
+        }
+        done = true;
+    }
+
+    int _listening = -1;
+    std::thread _thread;
+};
+
+QCoro::Task<> downloadInto(ApiManager* api, AnswerSink* sink, std::optional<QString>* ended) {
+    try {
+        co_await api->postInto(QStringLiteral("sync/pull/"), JsonBody(), sink);
+        *ended = QStringLiteral("whole");
+    } catch (const ApiError& e) {
+        *ended = e.message();
+    }
 }
 } // namespace
 
@@ -542,6 +622,41 @@ private Q_SLOTS:
         QCOMPARE(response.statusCode, 200);
         QCOMPARE(response.body.size(), size);
         QVERIFY(response.body == body);
+    }
+
+    // A client that closes ends a download at once, however fast it arrives: while the UI thread
+    // is busy (as it is when a close begins), the transfer stops reading the connection once a
+    // few megabytes wait, rather than read on into memory, and the client then ends it at once
+    // instead of reading the rest of the answer first.
+    void aClosingClientEndsAFastDownloadAtOnce() {
+        ApiFixture f;
+        constexpr qint64 kTotal = qint64(1024) * 1024 * 1024;
+        FastServer fast(kTotal);
+        QVERIFY(fast.port != 0);
+        std::unique_ptr<ApiManager> api =
+            f.makeApi(configWithBase(QStringLiteral("http://127.0.0.1:%1/api/").arg(fast.port)));
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        AnswerSink sink{&file, 2 * kTotal, 0};
+        std::optional<QString> ended;
+        QCoro::Task<> download = downloadInto(api.get(), &sink, &ended);
+        QTRY_VERIFY_WITH_TIMEOUT(sink.written > 32 * 1024 * 1024, 60'000);
+        // The UI thread takes nothing in for a while: longer than the rest of the answer takes to
+        // arrive when nothing holds the transfer back.
+        QThread::msleep(3000);
+
+        QElapsedTimer t;
+        t.start();
+        api->finishWorkInFlight();
+        QVERIFY(ended.has_value());
+        api.reset();
+        qInfo("The client ended the download after %lld MB in %lld ms",
+              static_cast<long long>(sink.written / (1024 * 1024)), static_cast<long long>(t.elapsed()));
+        QTRY_VERIFY_WITH_TIMEOUT(fast.done, 60'000);
+        // The transfer stopped reading the connection long before the answer's end.
+        QVERIFY2(fast.sent < kTotal / 2, qPrintable(QStringLiteral("%1 MB sent, %2 MB taken")
+                                                        .arg(fast.sent / (1024 * 1024))
+                                                        .arg(sink.written / (1024 * 1024))));
     }
 
     void closedConnectionFails() {

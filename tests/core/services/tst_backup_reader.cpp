@@ -1,6 +1,9 @@
 #include "core/services/backup_format.h"
 #include "core/services/backup_reader.h"
+#include "core/sync/pull_answer.h"
 #include "core/sync/sync_kinds.h"
+#include "support/json_corpus.h"
+#include "support/sanitizers.h"
 #include "support/test_main.h"
 
 #include <QBuffer>
@@ -52,8 +55,8 @@ private Q_SLOTS:
                      qPrintable(tableInfo(table).name() + QStringLiteral(" is not synced")));
     }
 
-    // The record-at-a-time reader takes exactly what a whole-document parse of the same bytes
-    // takes, and reads it to the same object.
+    // The record-at-a-time reader takes exactly what its rule takes (the whole-document parse,
+    // where the text is JSON as RFC 8259 writes it), and reads it to the same object.
     void asStrictAsAWholeDocumentParse_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<qint64>("byte"); // where a refusal must point; -1 = accepted or not checked
@@ -98,18 +101,62 @@ private Q_SLOTS:
     void asStrictAsAWholeDocumentParse() {
         QFETCH(QByteArray, bytes);
         QFETCH(qint64, byte);
-        QJsonParseError error;
-        const QJsonDocument whole = QJsonDocument::fromJson(bytes, &error);
-        const bool accepted = error.error == QJsonParseError::NoError && whole.isObject();
+        const std::optional<QJsonDocument> whole = JsonCorpus::underTheRule(bytes);
+        const bool accepted = whole && whole->isObject();
         const BackupReader::Result read = readBytes(bytes);
         QVERIFY2(read.error.isEmpty() == accepted,
-                 qPrintable(QStringLiteral("whole parse: %1; reader: %2")
-                                .arg(accepted ? QStringLiteral("accepted") : error.errorString(),
+                 qPrintable(QStringLiteral("rule: %1; reader: %2")
+                                .arg(accepted ? QStringLiteral("accepted") : QStringLiteral("refused"),
                                      read.error.isEmpty() ? QStringLiteral("accepted") : read.error)));
         if (accepted)
-            QCOMPARE(read.data, whole.object());
+            QCOMPARE(read.data, whole->object());
         if (byte >= 0)
             QVERIFY2(read.error.endsWith(QStringLiteral(" at byte %1").arg(byte)), qPrintable(read.error));
+    }
+
+    // Both readers of JSON a piece at a time, the backup's and the pull's, on the same texts:
+    // each takes exactly what the one rule takes, and the backup reader reads what the
+    // whole-document parse reads.
+    void bothReadersKeepOneRule_data() {
+        QTest::addColumn<QByteArray>("text");
+        for (const auto& [name, text] : JsonCorpus::hostileTexts())
+            QTest::newRow(name) << text;
+        QTest::newRow("a backup") << JsonCorpus::kBackup;
+        QTest::newRow("a pull answer") << JsonCorpus::kPullAnswer;
+        const int count = TestSupport::heavyTrialCount(1500, 300);
+        int i = 0;
+        for (const QByteArray& seed : {JsonCorpus::kBackup, JsonCorpus::kPullAnswer}) {
+            for (const QByteArray& text : JsonCorpus::mutations(seed, count))
+                QTest::addRow("mutation %d", i++) << text;
+        }
+    }
+    void bothReadersKeepOneRule() {
+        QFETCH(QByteArray, text);
+        const std::optional<QJsonDocument> whole = JsonCorpus::underTheRule(text);
+        const BackupReader::Result backup = readBytes(text);
+        QCOMPARE(backup.error.isEmpty(), whole && whole->isObject());
+        // Read alike: the same keys, and the same document written out (a text opening with a
+        // byte-order mark reads without it either way, however each holds it).
+        if (whole && whole->isObject()) {
+            QCOMPARE(backup.data.keys(), whole->object().keys());
+            QCOMPARE(QJsonDocument(backup.data).toJson(QJsonDocument::Compact),
+                     whole->toJson(QJsonDocument::Compact));
+        }
+        if (whole && !whole->isObject())
+            return;
+        // The pull reader refuses a text as JSON exactly when the rule does; a JSON object of
+        // another shape than an answer it refuses for its shape.
+        QByteArray held = text;
+        QBuffer buffer(&held);
+        buffer.open(QIODevice::ReadOnly);
+        bool refusedAsJson = false;
+        try {
+            PullAnswer answer(buffer, true);
+        } catch (const JsonStream::SyntaxError&) {
+            refusedAsJson = true;
+        } catch (const std::runtime_error&) {
+        }
+        QCOMPARE(refusedAsJson, !whole.has_value());
     }
 };
 

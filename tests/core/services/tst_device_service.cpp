@@ -2,10 +2,14 @@
 #include "core/session/account_client.h"
 #include "core/utils/app_version.h"
 #include "support/api_fixture.h"
+#include "support/disk_faults.h"
 #include "support/fake_device.h"
 #include "support/test_main.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
 
 using TestSupport::run;
 
@@ -151,6 +155,41 @@ private Q_SLOTS:
         QCOMPARE(f.registrations().last().object().value(QStringLiteral("app_version")).toString(),
                  appVersion());
         QCOMPARE(appVersion(), QStringLiteral("2.5.0"));
+    }
+
+    // With the configuration folder full, the installation's id cannot be kept: a registration
+    // under it would be a new device at every start, so none is sent, and the failure says why in
+    // the disk-full words, once for each registration. Once there is room the id is kept and sent.
+    void anIdThatCannotBeKeptRegistersNoDevice() {
+#ifndef Q_OS_LINUX
+        QSKIP("The file-size limit exists on Linux only");
+#endif
+        DeviceFixture f;
+        DeviceService service(f.info, f.api.get(), std::make_shared<SettingsKeyValueStore>(),
+                              QStringLiteral("1.2.3"));
+        f.signIn();
+        const QString folder = QFileInfo(QSettings(QSettings::IniFormat, QSettings::UserScope,
+                                                   QStringLiteral("Tolvane"), QStringLiteral("device"))
+                                             .fileName())
+                                   .absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        for (int start = 0; start < 3; ++start) {
+            UnwritableFolder full(folder, true);
+            try {
+                run(service.registerCurrentDevice());
+                QFAIL("registered under an id that was not kept");
+            } catch (const std::runtime_error& e) {
+                QVERIFY2(QString::fromUtf8(e.what()).endsWith(QStringLiteral(": The disk is full.")),
+                         e.what());
+            }
+        }
+        QCOMPARE(f.registrations().size(), 0);
+        QCOMPARE(f.server.devices(ApiFixture::kUser).size(), 0);
+
+        run(service.registerCurrentDevice());
+        run(service.registerCurrentDevice());
+        QCOMPARE(f.registrations().size(), 2);
+        QCOMPARE(f.server.devices(ApiFixture::kUser).size(), 1);
     }
 
     void systemInfoNamesThisComputer() {

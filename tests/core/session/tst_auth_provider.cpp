@@ -3,6 +3,8 @@
 #include "core/services/device_service.h"
 #include "core/session/auth_provider.h"
 #include "core/session/store_owner.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "support/auth_fixture.h"
 #include "support/disk_faults.h"
 #include "support/test_main.h"
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSignalSpy>
 
 using TestSupport::run;
 
@@ -301,6 +304,21 @@ private Q_SLOTS:
         QCOMPARE(f.server.count(QStringLiteral("GET"), QStringLiteral("auth/status/")), 2);
         QTRY_COMPARE(f.metadataOf(QStringLiteral("error")).value(QStringLiteral("error")).toString(),
                      QStringLiteral("Device registration failed: No space left on device"));
+    }
+
+    // An id the disk cannot keep is said once a run, however often the sign-in meets it.
+    void anIdThatCannotBeKeptIsSaidOnce() {
+        AuthFixture f;
+        QSignalSpy told(f.auth.get(), &AuthNotifier::deviceIdNotKept);
+        f.kv->values.clear();
+        f.kv->failWrites = true;
+        run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
+        QTRY_COMPARE(told.size(), 1);
+        QCOMPARE(told.at(0).at(0).toString(), t().deviceIdNotSaved(t().syncReasonStoreFull()));
+        run(f.auth->login(ApiFixture::kUser, ApiFixture::kPassword, true));
+        QTRY_COMPARE(f.actions().count(QStringLiteral("error")), 2);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(f.server.count(QStringLiteral("POST"), QStringLiteral("devices/")), 0);
     }
 
     void offlineRestoreKeepsTheSignIn() {

@@ -1,8 +1,10 @@
 // Two homes on one account change the same field of a record merged field by field (a workspace's
 // name, an alarm's title) while neither has the other's change: the home that syncs last keeps
-// its value and is told which field and which value it replaced; the other home is told, when it
-// next pulls, that its value was replaced and what it was. Changes of different fields merge
-// without a word to either. So it goes when one home's push replaced the other's unseen.
+// its value and is told which field and which value it replaced. The other home's value had been
+// taken by the server: it cannot tell whether the later value was made after seeing its own, so
+// it takes it as any change from another device, without advice that would undo it. Changes of
+// different fields merge without a word to either. So it goes when one home's push replaced the
+// other's unseen.
 #include "core/sync/sync_status_text.h"
 #include "support/sync_device.h"
 #include "support/test_main.h"
@@ -61,7 +63,7 @@ class FieldConflictsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void bothHomesAreToldOfTheSameFieldChangedTwice_data() {
+    void theHomeThatSyncsLastIsToldOfTheSameFieldChangedTwice_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("label");
@@ -80,7 +82,7 @@ private Q_SLOTS:
                                                     << "Title" << false;
     }
 
-    void bothHomesAreToldOfTheSameFieldChangedTwice() {
+    void theHomeThatSyncsLastIsToldOfTheSameFieldChangedTwice() {
         QFETCH(QString, kind);
         QFETCH(QString, field);
         QFETCH(QString, label);
@@ -106,21 +108,13 @@ private Q_SLOTS:
                      kept.contains(QStringLiteral("“") + lastValue + QStringLiteral("”")) &&
                      kept.contains(QStringLiteral("“") + firstValue + QStringLiteral("”")),
                  qPrintable(kept));
-        // The other home learns at its next pull that its value was replaced, and what it was.
-        QCOMPARE(first.sync().kind, SyncOutcome::Kind::Done);
-        const QString replaced = notice(first);
-        QVERIFY2(replaced.contains(label) &&
-                     replaced.contains(QStringLiteral("“") + firstValue + QStringLiteral("”")) &&
-                     replaced.contains(QStringLiteral("“") + lastValue + QStringLiteral("”")),
-                 qPrintable(replaced));
-        QVERIFY2(kept != replaced, qPrintable(kept));
         // Each value is named once: a record named by the field in question is not named by one
         // of its two values ("Name of Workspace “B” stays “B”" says nothing of what it was).
-        for (const QString& said : {kept, replaced}) {
-            for (const QString& value : {firstValue, lastValue})
-                QVERIFY2(said.count(QStringLiteral("“") + value + QStringLiteral("”")) == 1,
-                         qPrintable(said));
-        }
+        for (const QString& value : {firstValue, lastValue})
+            QVERIFY2(kept.count(QStringLiteral("“") + value + QStringLiteral("”")) == 1, qPrintable(kept));
+        // The other home's value was on the server: the later one is an ordinary change to it.
+        QCOMPARE(first.sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(notice(first), QString());
 
         // Told once: the next cycles of both homes are quiet, and both hold the kept value.
         for (SyncDevice* device : {&last, &first, &last}) {
@@ -152,8 +146,8 @@ private Q_SLOTS:
     // Home B's push lands right after home A's, made without seeing it, and replaces it whole on
     // the server. A's pull right after its push sees that: the two versions are merged field by
     // field as for any conflict, and A's merged record goes again. A field changed on one home
-    // only keeps that home's value without a word; one changed on both keeps A's, and both homes
-    // are told as for a same-field conflict.
+    // only keeps that home's value without a word; one changed on both keeps A's, and A is told.
+    // B's push had been taken: A's value is an ordinary change to it.
     void aPushRightAfterAnotherDevicesPushIsMergedByField() {
         QFETCH(QString, kind);
         QFETCH(QString, fieldOnA);
@@ -179,17 +173,11 @@ private Q_SLOTS:
                      qPrintable(toldA));
         else
             QCOMPARE(toldA, QString());
-        // A's merged record goes to the server; B learns at its next pull what was replaced.
+        // A's merged record goes to the server, and B takes it without a word.
         QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
         QCOMPARE(notice(*a), QString());
         QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
-        const QString toldB = notice(*b);
-        if (sameField)
-            QVERIFY2(toldB.contains(label) && toldB.contains(QStringLiteral("“Set on A”")) &&
-                         toldB.contains(QStringLiteral("“Set on B”")) && toldB != toldA,
-                     qPrintable(toldB));
-        else
-            QCOMPARE(toldB, QString());
+        QCOMPARE(notice(*b), QString());
 
         for (SyncDevice* device : {a.get(), b.get(), a.get()}) {
             QCOMPARE(device->sync().kind, SyncOutcome::Kind::Done);
@@ -204,9 +192,10 @@ private Q_SLOTS:
 
     // Home A's push reached the server but A never recorded its answer (the answer was lost, or
     // the application was killed before it stored it), and home B set the same field before
-    // seeing A's value. A's next cycle finds its own value on the server and sends it again;
-    // when B's later value replaces it, A is still told, as if A had heard back the first time.
-    void aValueSentInACycleThatNeverHeardBackIsStillTold() {
+    // seeing A's value. A's next cycle finds its own value on the server and sends it again; B,
+    // which changed it unseen, keeps its own and is told; A takes B's value as it would had it
+    // heard back the first time: without a word.
+    void aValueSentInACycleThatNeverHeardBackIsTakenOverAsAnyOther() {
         std::unique_ptr<FakeServer> server;
         std::unique_ptr<SyncDevice> a, b;
         twoHomesOnOneAccount(server, a, b, kUser, kPassword);
@@ -226,11 +215,7 @@ private Q_SLOTS:
         QVERIFY2(kept.contains(QStringLiteral("“Set on A”")) && kept.contains(QStringLiteral("“Set on B”")),
                  qPrintable(kept));
         QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
-        const QString replaced = notice(*a);
-        QVERIFY2(replaced.contains(QStringLiteral("Name")) &&
-                     replaced.contains(QStringLiteral("“Set on A”")) &&
-                     replaced.contains(QStringLiteral("“Set on B”")) && replaced != kept,
-                 qPrintable(replaced));
+        QCOMPARE(notice(*a), QString());
         QCOMPARE(column(*a, r, QStringLiteral("name")), QStringLiteral("Set on B"));
     }
 

@@ -19,16 +19,16 @@ namespace {
 struct Reading {
     QHash<QString, QJsonArray> lists;
     std::optional<QString> serverTime;
-    QSet<QString> ids;
+    PulledIds ids;
 };
 
 // What the pull must read, as the whole-document parse reads the answer; nothing where the
 // pull must refuse it.
 std::optional<Reading> wholeDocument(const QByteArray& text) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    const std::optional<QJsonDocument> whole = JsonCorpus::underTheRule(text);
+    if (!whole || !whole->isObject())
         return std::nullopt;
+    const QJsonDocument& doc = *whole;
     const QJsonValue records = doc.object().value(QStringLiteral("records"));
     if (!records.isObject() && !records.isNull() && !records.isUndefined())
         return std::nullopt;
@@ -44,7 +44,7 @@ std::optional<Reading> wholeDocument(const QByteArray& text) {
         r.lists.insert(kind.key(), list.toArray());
         for (const QJsonValue& record : list.toArray()) {
             if (const QJsonValue id = record.toObject().value(QStringLiteral("server_id")); id.isString())
-                r.ids.insert(kind.key() + QLatin1Char('/') + id.toString());
+                r.ids.insert(kind.key(), id.toString());
         }
     }
     const QJsonValue time = doc.object().value(QStringLiteral("server_time"));

@@ -1,7 +1,8 @@
 // A pull is all or nothing at any size, with the real engine, store and fake server: a disk that
 // fills in the middle of it keeps nothing of it and the next cycle brings everything, an answer
-// larger than memory would hold is read a record at a time, an answer cut off is told as such,
-// and copies made by a cycle that was killed are told at the next start.
+// larger than memory would hold is read a record at a time, every failure is told by its cause,
+// an answer whose file is removed while it arrives is taken all the same, and copies made by a
+// cycle that was killed are told at the next start.
 #include "core/sync/pull_applier.h"
 #include "core/sync/sync_status_text.h"
 #include "support/disk_faults.h"
@@ -10,9 +11,11 @@
 #include "support/test_main.h"
 #include "support/test_store.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 namespace {
@@ -172,8 +175,9 @@ private Q_SLOTS:
     }
 
     // Each failure of a pull is told by its cause: the server was reached when its answer stopped
-    // before its end or came too slowly (cut at the limit of a request), and an answer the cache
-    // folder has no room for is a full disk. Nothing of the pull stays.
+    // before its end or came too slowly (cut at the limit of a request), it did not answer in time
+    // when it fell silent before its answer or inside it, and an answer the cache folder has no
+    // room for is a full disk. Nothing of the pull stays.
     void aFailedPullIsToldByItsCause_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<SyncFailureKind>("failure");
@@ -185,6 +189,12 @@ private Q_SLOTS:
                                          "The server answered too slowly, so the sync was stopped.");
         QTest::newRow("cache full") << QStringLiteral("cache full") << SyncFailureKind::storeFull
                                     << QStringLiteral("The disk is full.");
+        QTest::newRow("silent before its answer")
+            << QStringLiteral("silent before") << SyncFailureKind::noAnswer
+            << QStringLiteral("The server did not answer in time.");
+        QTest::newRow("silent after its headers")
+            << QStringLiteral("silent after") << SyncFailureKind::noAnswer
+            << QStringLiteral("The server did not answer in time.");
     }
     void aFailedPullIsToldByItsCause() {
         QFETCH(QString, fault);
@@ -204,6 +214,15 @@ private Q_SLOTS:
             server->stream(QStringLiteral("POST"), kPull, FakeServer::headAnnouncing(5000),
                            {QByteArray(R"({"server_time":"2024-06-01T00:00:01Z","records":{"notes":[)")}, 10,
                            true);
+        } else if (fault == QLatin1String("silent before")) {
+            a->api().setTimeouts(ApiManager::kDefaultTimeoutMs, 400);
+            server->hold(QStringLiteral("POST"), kPull, 1);
+        } else if (fault == QLatin1String("silent after")) {
+            // The headers and a first piece, then nothing, the connection kept open.
+            a->api().setTimeouts(ApiManager::kDefaultTimeoutMs, 400);
+            server->stream(QStringLiteral("POST"), kPull, FakeServer::headAnnouncing(5000),
+                           {QByteArray(R"({"server_time":"2024-06-01T00:00:01Z","records":{"notes":[)")}, 10,
+                           false);
         } else if (fault == QLatin1String("too slow")) {
             // A byte now and then: the transfer never falls silent, the request takes too long.
             a->api().setOverallLimits(ApiManager::kDefaultOverallMs, 500);
@@ -225,6 +244,28 @@ private Q_SLOTS:
         QCOMPARE(SyncStatusText::reason(a->engine().syncState()), reason);
         QCOMPARE(notes(*a), qint64(0));
         QCOMPARE(cursor(*a), before);
+    }
+
+    // Another program clears the cache folder while the answer arrives (a cleaner, another copy of
+    // the program): what arrived is read all the same, and nothing is told as an answer that
+    // cannot be read.
+    void anAnswerWhoseFileGoesWhileItArrivesIsTaken() {
+        server = std::make_unique<FakeServer>();
+        server->addUser(kUser, kUser + QStringLiteral("@example.test"), kPassword);
+        a = std::make_unique<SyncDevice>(*server);
+        a->signIn(kUser, kPassword);
+        seedNotes(*a, 3, 200);
+        connect(server.get(), &FakeServer::requestReceived, this, [&](const RecordedRequest& r) {
+            if (r.path != kPull)
+                return;
+            const QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+            for (const QString& name : cache.entryList({QStringLiteral("pull-*")}, QDir::Files))
+                QVERIFY(QFile::remove(cache.filePath(name)));
+        });
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        disconnect(server.get(), &FakeServer::requestReceived, this, nullptr);
+        QCOMPARE(a->engine().syncState().failure, SyncFailureKind::none);
+        QCOMPARE(notes(*a), qint64(3));
     }
 
     // A cycle that kept another device's version as a copy is killed before it ends: the copy is

@@ -1,5 +1,6 @@
 // What two or three homes on one account are told about each other's changes, read from the sync
-// strip's own texts: a change made after seeing this home's value is no clash; a title changed
+// strip's own texts: a change made after seeing this home's value is no clash, whether or not
+// this home pulled again in between; a title changed
 // on both homes is told on both; a deletion that another home's save undid is told on both, and
 // only once the server holds what is named; copies made at once on several homes never share a
 // title; and a record the server sent that this home cannot take is named once.
@@ -26,6 +27,12 @@ QStringList column(SyncDevice& device, const QString& sql) {
         out << r.at(0).toText();
     out.sort();
     return out;
+}
+
+// A field of a record, by the record's server id.
+QString fieldOf(SyncDevice& device, const QString& table, const QString& field, const QString& serverId) {
+    return text(device, QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE server_id = ?").arg(field, table),
+                {SqlValue(serverId)});
 }
 
 QString personalOf(SyncDevice& d) {
@@ -58,6 +65,31 @@ class SyncNoticesTest : public QObject {
 
     std::unique_ptr<FakeServer> server;
     std::unique_ptr<SyncDevice> a, b, c;
+
+    // A record of the table, its field in question "Plan", made on A and synced to both homes: its
+    // server id.
+    QString sharedRecord(const QString& table) {
+        const QString ws = personalOf(*a);
+        QString id = ws;
+        if (table == QLatin1String("summaries")) {
+            id = QStringLiteral("sm1");
+            a->exec(QStringLiteral("INSERT INTO summaries (id, workspace_id, title, importance, description, "
+                                   "created_at, updated_at) VALUES ('sm1', ?, 'Week', 'high', 'Plan', 1, 1)"),
+                    {SqlValue(ws)});
+        } else if (table == QLatin1String("alarms")) {
+            id = QStringLiteral("al1");
+            a->exec(
+                QStringLiteral("INSERT INTO alarms (id, workspace_id, title, time, created_at, updated_at) "
+                               "VALUES ('al1', ?, 'Plan', '07:00', 1, 1)"),
+                {SqlValue(ws)});
+        } else {
+            a->exec(QStringLiteral("UPDATE workspaces SET description = 'Plan', needs_push = 1 WHERE id = ?"),
+                    {SqlValue(ws)});
+        }
+        syncAll({a.get(), b.get()});
+        return text(*a, QStringLiteral("SELECT server_id FROM \"%1\" WHERE id = ?").arg(table),
+                    {SqlValue(id)});
+    }
 
     void syncAll(std::initializer_list<SyncDevice*> devices, int rounds = 2) {
         for (int i = 0; i < rounds; ++i) {
@@ -101,36 +133,14 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, other);
         twoHomesOnOneAccount(server, a, b, kUser, kPassword);
-        const QString ws = personalOf(*a);
-        QString id = ws;
-        if (table == QLatin1String("summaries")) {
-            id = QStringLiteral("sm1");
-            a->exec(QStringLiteral("INSERT INTO summaries (id, workspace_id, title, importance, description, "
-                                   "created_at, updated_at) VALUES ('sm1', ?, 'Week', 'high', 'Plan', 1, 1)"),
-                    {SqlValue(ws)});
-        } else if (table == QLatin1String("alarms")) {
-            id = QStringLiteral("al1");
-            a->exec(
-                QStringLiteral("INSERT INTO alarms (id, workspace_id, title, time, created_at, updated_at) "
-                               "VALUES ('al1', ?, 'Plan', '07:00', 1, 1)"),
-                {SqlValue(ws)});
-        } else {
-            a->exec(QStringLiteral("UPDATE workspaces SET description = 'Plan', needs_push = 1 WHERE id = ?"),
-                    {SqlValue(ws)});
-        }
-        syncAll({a.get(), b.get()});
-        const QString serverId =
-            text(*a, QStringLiteral("SELECT server_id FROM \"%1\" WHERE id = ?").arg(table), {SqlValue(id)});
+        const QString serverId = sharedRecord(table);
         const auto append = [&](SyncDevice& d, const QString& more) {
             d.exec(
                 QStringLiteral("UPDATE \"%1\" SET \"%2\" = \"%2\" || ?, needs_push = 1 WHERE server_id = ?")
                     .arg(table, field),
                 {SqlValue(more), SqlValue(serverId)});
         };
-        const auto value = [&](SyncDevice& d) {
-            return text(d, QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE server_id = ?").arg(field, table),
-                        {SqlValue(serverId)});
-        };
+        const auto value = [&](SyncDevice& d) { return fieldOf(d, table, field, serverId); };
 
         append(*a, QStringLiteral(" n1"));
         for (SyncDevice* d : {a.get(), b.get()}) {
@@ -163,6 +173,51 @@ private Q_SLOTS:
                          {SqlValue(serverId)}),
                     QStringLiteral("Renamed"));
             }
+        }
+    }
+
+    void aValueChangedAfterSeeingItIsAnOrdinaryChange_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("summary description") << "summaries"
+                                             << "description";
+        QTest::newRow("alarm title") << "alarms"
+                                     << "title";
+        QTest::newRow("workspace description") << "workspaces"
+                                               << "description";
+    }
+
+    // B saves a field and does not sync again; A pulls, sees B's value and changes it; B pulls.
+    // The server had taken B's value, so A's is an ordinary change for B: neither home is told
+    // anything, least of all to set B's value again, which would undo A's later edit.
+    void aValueChangedAfterSeeingItIsAnOrdinaryChange() {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        twoHomesOnOneAccount(server, a, b, kUser, kPassword);
+        const QString serverId = sharedRecord(table);
+        const auto set = [&](SyncDevice& d, const QString& value) {
+            d.exec(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ?, needs_push = 1 WHERE server_id = ?")
+                       .arg(table, field),
+                   {SqlValue(value), SqlValue(serverId)});
+        };
+        const auto value = [&](SyncDevice& d) { return fieldOf(d, table, field, serverId); };
+
+        set(*b, QStringLiteral("Set on B"));
+        QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(notice(*b), QString());
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(notice(*a), QString());
+        QCOMPARE(value(*a), QStringLiteral("Set on B"));
+        set(*a, QStringLiteral("Set on A"));
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(notice(*a), QString());
+        QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
+        qInfo("B is told: \"%s\"; A is told: \"%s\"", qPrintable(notice(*b)), qPrintable(notice(*a)));
+        QCOMPARE(notice(*b), QString());
+        for (SyncDevice* d : {a.get(), b.get()}) {
+            QCOMPARE(d->sync().kind, SyncOutcome::Kind::Done);
+            QCOMPARE(notice(*d), QString());
+            QCOMPARE(value(*d), QStringLiteral("Set on A"));
         }
     }
 

@@ -5,7 +5,7 @@
 // last saw, a delete never erases an edit it did not see, and both devices hold the same records.
 // The kinds without copies merge a record changed on both devices field by field: a field changed
 // on one device only takes that change, a field changed on both keeps the last syncer's value and
-// that device is told.
+// that device is told; the device whose value the server had taken is told nothing.
 #include "core/sync/sync_status_text.h"
 #include "support/sync_device.h"
 #include "support/test_main.h"
@@ -124,8 +124,6 @@ class SyncOrdersTest : public QObject {
     // "A: title" of every record a device was told it kept its own value of (changed on both
     // devices in the same field), over the whole run.
     QStringList told;
-    // "A: title" of every record a device was told another device's value replaced its own in.
-    QStringList replaced;
 
     SyncDevice& device(QChar name) { return name == QLatin1Char('A') ? *a : *b; }
 
@@ -140,18 +138,11 @@ class SyncOrdersTest : public QObject {
             if (!notice.contains(r.record.title) || !notice.contains(QStringLiteral("another device")))
                 told << QStringLiteral("not in the notice: ") + notice;
         }
-        for (const FieldConflict& r : state.replacedHere) {
-            replaced << (&d == a.get() ? QStringLiteral("A: ") : QStringLiteral("B: ")) + r.record.title;
-            // The user learns the value that was replaced, to set it again.
-            if (!SyncStatusText::notice(state).contains(r.mine))
-                replaced << QStringLiteral("not in the notice: ") + SyncStatusText::notice(state);
-        }
         return outcome;
     }
 
     void start() {
         told.clear();
-        replaced.clear();
         twoHomesOnOneAccount(server, a, b, kUser, kPassword);
         personal = TestSupport::run(a->db().customSelect(QStringLiteral("SELECT id FROM workspaces")))
                        .first()
@@ -445,17 +436,16 @@ private Q_SLOTS:
 
     // A record of a kind without copies changed on both devices: what each changed survives on
     // the server and both devices; where both changed the same field the last syncer's value stays
-    // and only that device is told, once.
+    // and only that device is told, once. A change made after seeing the other device's value is
+    // told to neither.
     void changesOfBothDevicesAreMerged_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("steps");
         // Whose value each field holds at the end: 'A', 'B', or '-' for the value it was made with.
         QTest::addColumn<QString>("f1");
         QTest::addColumn<QString>("f2");
-        // The devices told that both changed the same field and their value stays, and those told
-        // that their value was replaced.
+        // The devices told that both changed the same field and their value stays.
         QTest::addColumn<QStringList>("toldOn");
-        QTest::addColumn<QStringList>("replacedOn");
 
         struct Order {
             const char* name;
@@ -463,49 +453,44 @@ private Q_SLOTS:
             const char* f1;
             const char* f2;
             QStringList toldOn;
-            QStringList replacedOn;
         };
         const QList<Order> orders{
             {"A changes one field and syncs, then B another without syncing first",
              "A:f1 A:sync B:f2 B:sync A:sync",
              "A",
              "B",
-             {},
              {}},
-            {"different fields, A syncs first", "A:f1 B:f2 A:sync B:sync", "A", "B", {}, {}},
-            {"different fields, B syncs first", "A:f1 B:f2 B:sync A:sync", "A", "B", {}, {}},
+            {"different fields, A syncs first", "A:f1 B:f2 A:sync B:sync", "A", "B", {}},
+            {"different fields, B syncs first", "A:f1 B:f2 B:sync A:sync", "A", "B", {}},
             {"different fields, B reopened before its sync",
              "A:f1 A:sync B:f2 B:reopen B:sync A:sync",
              "A",
              "B",
-             {},
              {}},
-            {"different fields, A offline across B's syncs",
-             "A:f2 B:f1 B:sync B:sync A:sync",
-             "B",
-             "A",
-             {},
-             {}},
-            {"the same field, A syncs first", "A:f1 B:f1 A:sync B:sync", "B", "-", {"B"}, {"A"}},
-            {"the same field, B syncs first", "A:f1 B:f1 B:sync A:sync", "A", "-", {"A"}, {"B"}},
+            {"different fields, A offline across B's syncs", "A:f2 B:f1 B:sync B:sync A:sync", "B", "A", {}},
+            {"the same field, A syncs first", "A:f1 B:f1 A:sync B:sync", "B", "-", {"B"}},
+            {"the same field, B syncs first", "A:f1 B:f1 B:sync A:sync", "A", "-", {"A"}},
             {"A changes both fields, B one of them and syncs last",
              "A:f1 A:f2 B:f1 A:sync B:sync",
              "B",
              "A",
-             {"B"},
-             {"A"}},
+             {"B"}},
             {"merged twice, each device having seen the other's merge",
              "A:f2 A:sync B:f1 B:sync A:f1 A:sync B:f2 B:sync A:sync",
              "A",
              "B",
-             {"A"},
-             {"B"}},
+             {"A"}},
+            {"B changes a field and syncs, then A changes it after seeing it",
+             "B:f1 B:sync A:sync A:f1 A:sync B:sync",
+             "A",
+             "-",
+             {}},
         };
         for (const char* table : {"workspaces", "goals", "alarms", "summaries"}) {
             for (const Order& o : orders)
                 QTest::addRow("%s: %s", table, o.name)
                     << QString::fromLatin1(table) << QString::fromLatin1(o.steps) << QString::fromLatin1(o.f1)
-                    << QString::fromLatin1(o.f2) << o.toldOn << o.replacedOn;
+                    << QString::fromLatin1(o.f2) << o.toldOn;
         }
     }
     void changesOfBothDevicesAreMerged() {
@@ -514,7 +499,6 @@ private Q_SLOTS:
         QFETCH(QString, f1);
         QFETCH(QString, f2);
         QFETCH(QStringList, toldOn);
-        QFETCH(QStringList, replacedOn);
         const MergedKind merged = mergedKind(table);
         kind = {table, QString(), merged.f1.column, false};
         start();
@@ -557,10 +541,6 @@ private Q_SLOTS:
         for (const QString& t : std::as_const(told))
             toldWho << t.left(1);
         QCOMPARE(toldWho, toldOn);
-        QStringList replacedWho;
-        for (const QString& t : std::as_const(replaced))
-            replacedWho << t.left(1);
-        QCOMPARE(replacedWho, replacedOn);
         QCOMPARE(flagged(*a), 0);
         QCOMPARE(flagged(*b), 0);
     }

@@ -1,6 +1,6 @@
-// The streamed reader against the whole-document parse (QJsonDocument), over hostile texts and
-// a corpus of mutations of a pull answer: the same verdict on every text, and every value taken
-// reads as that parse reads it at its place.
+// The streamed reader against its rule (what the whole-document parse QJsonDocument takes, where
+// it is JSON as RFC 8259 writes it), over hostile texts and a corpus of mutations of a pull answer:
+// the same verdict on every text, and every value taken reads as that parse reads it at its place.
 #include "core/utils/json_stream.h"
 #include "support/json_corpus.h"
 #include "support/sanitizers.h"
@@ -12,13 +12,12 @@
 #include <QJsonObject>
 
 namespace {
-// How the whole-document parse reads the text, or nothing when it refuses it.
+// How the whole-document parse reads the text, or nothing when the rule refuses it.
 std::optional<QJsonValue> wholeDocument(const QByteArray& text) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError)
+    const std::optional<QJsonDocument> doc = JsonCorpus::underTheRule(text);
+    if (!doc)
         return std::nullopt;
-    return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+    return doc->isObject() ? QJsonValue(doc->object()) : QJsonValue(doc->array());
 }
 
 QJsonValue parsedAlone(const QByteArray& bytes) {

@@ -27,6 +27,7 @@
 #include "features/workspaces/screens/workspace_add_edit_page.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
+#include "support/answered.h"
 #include "support/fake_platform.h"
 #include "support/settle.h"
 #include "support/sync_device.h"
@@ -439,7 +440,7 @@ private Q_SLOTS:
             QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
         }
 
-        form->setDiscardConfirmation([](QWidget*) { return true; });
+        form->setDiscardConfirmation([](QWidget*) { return answered(true); });
         form->requestBack();
         delete h.editor;
         QTRY_COMPARE(h.a->scalar(copies), copyStays ? 1 : 0);

@@ -20,6 +20,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
+#include "support/answered.h"
 #include "support/settle.h"
 #include "support/ui/pull_from_elsewhere.h"
 #include "support/ui/view_fixture.h"
@@ -179,7 +180,7 @@ struct Fixture : ViewFixture {
     EditorPage* open(const Subject& s) {
         EditorPage* editor = s.open(registry, &window);
         editor->setBackStep([] {});
-        editor->setDiscardConfirmation([](QWidget*) { return false; });
+        editor->setDiscardConfirmation([](QWidget*) { return answered(false); });
         layout->addWidget(editor);
         window.show();
         [&] { QTRY_VERIFY(!editor->isLoading()); }();

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -154,6 +155,34 @@ private Q_SLOTS:
                 qAbs(start.blue() - reported.last().blue()) <= 1);
         QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Cancel")), Qt::LeftButton);
         QCOMPARE(button->color(), reported.last());
+    }
+
+    // Return in a dialog's colour code chooses the typed colour, as its main button does.
+    void returnInTheColourCodeChooses() {
+        QList<QColor> reported;
+        Registry registry;
+        QWidget window;
+        auto* pro = new ProColorPicker(
+            registry, Qt::red, [&reported](const QColor& c) { reported << c; }, 32, &window);
+        auto* square = new ColorPickerButton(
+            Qt::red, [&reported](const QColor& c) { reported << c; }, 48, &window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        for (int i = 0; i < 2; ++i) {
+            const QPointer<QDialog> dialog(i == 0 ? pro->_showColorPickerDialog() : square->_openPicker());
+            QApplication::setActiveWindow(dialog);
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QLineEdit* code = dialog->findChild<QLineEdit*>();
+            QVERIFY(code);
+            code->setFocus();
+            code->selectAll();
+            QTest::keyClicks(code, QStringLiteral("00ff00"));
+            QTest::keyClick(code, Qt::Key_Return);
+            QTRY_VERIFY(!dialog || !dialog->isVisible());
+            QCOMPARE(reported.size(), i + 1);
+            QCOMPARE(reported.last().rgb(), QColor(0, 255, 0).rgb());
+        }
+        QCOMPARE(reported.size(), 2);
     }
 
     // Grabs of the dialogs in a light and a dark palette, for a look by eye.

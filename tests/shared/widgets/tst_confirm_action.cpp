@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <memory>
 #include <optional>
 
@@ -47,38 +47,57 @@ private Q_SLOTS:
         QFETCH(bool, confirmed);
         QWidget parent;
         parent.show();
+        // Opened, not run: the question is there when the call returns.
+        QCoro::Task<bool> asked =
+            confirmAction(&parent, QStringLiteral("Delete page"), QStringLiteral("Delete <b>Plans</b>?"),
+                          QStringLiteral("Cancel"), QStringLiteral("Delete"));
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(!asked.isReady());
         QStringList texts;
-        QTimer::singleShot(0, this, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
-            for (QLabel* label : dialog->findChildren<QLabel*>())
-                texts << label->text();
-            if (answer == QStringLiteral("Enter")) {
-                // Where the keyboard is when the question opens: the choice that keeps things.
-                QCOMPARE(qobject_cast<QPushButton*>(dialog->focusWidget())->text(), QStringLiteral("Cancel"));
-                pressEnterOnQuestion(dialog);
-                return;
-            }
-            if (answer == QStringLiteral("Escape")) {
-                QTest::keyClick(dialog, Qt::Key_Escape);
-                return;
-            }
-            if (answer == QStringLiteral("Tab, Enter")) {
-                // The action never becomes the default, even with the focus on it.
-                QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
-                QVERIFY(!qobject_cast<QPushButton*>(dialog->focusWidget())->isDefault());
-                pressEnterOnQuestion(dialog);
-                return;
-            }
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            texts << label->text();
+        QCOMPARE(texts, (QStringList{QStringLiteral("Delete page"), QStringLiteral("Delete <b>Plans</b>?")}));
+        if (answer == QStringLiteral("Enter")) {
+            // Where the keyboard is when the question opens: the choice that keeps things.
+            QCOMPARE(qobject_cast<QPushButton*>(dialog->focusWidget())->text(), QStringLiteral("Cancel"));
+            pressEnterOnQuestion(dialog);
+        } else if (answer == QStringLiteral("Escape")) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        } else if (answer == QStringLiteral("Tab, Enter")) {
+            // The action never becomes the default, even with the focus on it.
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+            QVERIFY(!qobject_cast<QPushButton*>(dialog->focusWidget())->isDefault());
+            pressEnterOnQuestion(dialog);
+        } else {
             for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
                 if (button->text() == answer)
                     button->click();
             }
-        });
-        QCOMPARE(confirmAction(&parent, QStringLiteral("Delete page"), QStringLiteral("Delete <b>Plans</b>?"),
-                               QStringLiteral("Cancel"), QStringLiteral("Delete")),
-                 confirmed);
-        QCOMPARE(texts, (QStringList{QStringLiteral("Delete page"), QStringLiteral("Delete <b>Plans</b>?")}));
+        }
+        const QPointer<QDialog> answered(dialog);
+        QCOMPARE(TestSupport::run(std::move(asked)), confirmed);
+        // The question goes once answered.
+        QTRY_VERIFY(!answered);
+    }
+
+    // A question whose parent goes while it is open goes with it and answers no, from the event
+    // loop: whoever waits on it ends without reading the parent.
+    void aQuestionGoesWithItsParentAndAnswersNo() {
+        auto parent = std::make_unique<QWidget>();
+        parent->show();
+        std::optional<bool> answer;
+        [](QWidget* parent, std::optional<bool>& answer) -> QCoro::Task<> {
+            answer =
+                co_await confirmAction(parent, QStringLiteral("Discard changes?"), QStringLiteral("Sure?"),
+                                       QStringLiteral("Keep Editing"), QStringLiteral("Discard"));
+        }(parent.get(), answer);
+        const QPointer<QDialog> question(qobject_cast<QDialog*>(QApplication::activeModalWidget()));
+        QVERIFY(question && question->isVisible());
+        parent.reset();
+        QVERIFY(!question);
+        QVERIFY(!answer);
+        QTRY_COMPARE(answer, std::optional<bool>(false));
     }
 };
 

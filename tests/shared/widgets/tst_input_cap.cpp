@@ -4,7 +4,9 @@
 #include "shared/widgets/snack_bar.h"
 #include "support/test_main.h"
 
+#include <QAccessible>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -56,6 +58,16 @@ void limit(const QString& kind, QWidget* widget, qsizetype cap) {
         InputCap::limit(static_cast<QTextEdit*>(widget), cap);
 }
 
+// An input of the kind capped at 10 characters, alone in the window, which is shown.
+Input shownCapped(const QString& kind, QWidget& window) {
+    auto* column = new QVBoxLayout(&window);
+    Input input = inputOf(kind, &window);
+    column->addWidget(input.widget);
+    limit(kind, input.widget, 10);
+    window.show();
+    return input;
+}
+
 QString told(QWidget* w) {
     SnackBar* bar = SnackBar::current(w);
     return bar ? bar->text() : QString();
@@ -77,11 +89,7 @@ private Q_SLOTS:
     void eachKindOfInput() {
         QFETCH(QString, kind);
         QWidget window;
-        auto* column = new QVBoxLayout(&window);
-        Input input = inputOf(kind, &window);
-        column->addWidget(input.widget);
-        limit(kind, input.widget, 10);
-        window.show();
+        const Input input = shownCapped(kind, window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         input.widget->setFocus();
 
@@ -111,11 +119,7 @@ private Q_SLOTS:
     void aLongerTextFilledInStaysWhole() {
         QFETCH(QString, kind);
         QWidget window;
-        auto* column = new QVBoxLayout(&window);
-        Input input = inputOf(kind, &window);
-        column->addWidget(input.widget);
-        limit(kind, input.widget, 10);
-        window.show();
+        const Input input = shownCapped(kind, window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         input.widget->setFocus();
 
@@ -128,6 +132,71 @@ private Q_SLOTS:
         QCOMPARE(input.text().size(), 24);
         QTest::keyClick(input.widget, Qt::Key_X);
         QCOMPARE(input.text().size(), 24);
+        QCOMPARE(told(&window), t().fieldTooLong(10));
+    }
+
+    // Every other way text goes in keeps the cap too: a drop, and a screen reader's insert and
+    // its setting of the whole text (AT-SPI's editable text, through the toolkit's accessible
+    // view of the input). What fits goes in where it was put, and the user is told.
+    void everyWayInKeepsTheCap_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("way");
+        for (const char* kind : {"line", "plain", "rich"}) {
+            for (const char* way : {"drop", "reader inserts", "reader sets the text"})
+                QTest::addRow("%s: %s", kind, way) << QString::fromLatin1(kind) << QString::fromLatin1(way);
+        }
+        // The value of a single line, as some readers set it.
+        QTest::newRow("line: reader sets the value")
+            << QStringLiteral("line") << QStringLiteral("reader sets the value");
+    }
+    void everyWayInKeepsTheCap() {
+        QFETCH(QString, kind);
+        QFETCH(QString, way);
+        QWidget window;
+        const Input input = shownCapped(kind, window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        input.fill(QStringLiteral("abcd"));
+        const QString many = QStringLiteral("0123456789");
+
+        QString expected = QStringLiteral("ab012345cd");
+        if (way == QLatin1String("drop")) {
+            QWidget* target = input.widget;
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(input.widget))
+                target = area->viewport();
+            input.cursorTo(2);
+            QMimeData data;
+            data.setText(many);
+            // Dropped where the cursor stands.
+            const QPoint at = input.widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &move);
+            QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &drop);
+        } else {
+            QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(input.widget);
+            QVERIFY(reader && reader->editableTextInterface() && reader->textInterface());
+            if (way == QLatin1String("reader inserts")) {
+                reader->editableTextInterface()->insertText(2, many);
+            } else if (way == QLatin1String("reader sets the text")) {
+                // As AT-SPI sets the text contents: the whole text replaced.
+                reader->editableTextInterface()->replaceText(0, reader->textInterface()->characterCount(),
+                                                             many + many);
+                expected = many;
+            } else {
+                reader->setText(QAccessible::Value, many + many);
+                expected = many;
+            }
+        }
+        if (way == QLatin1String("drop")) {
+            // Where the drop lands is the toolkit's to say: what fits of it went in there.
+            QString rest = input.text();
+            QCOMPARE(rest.size(), 10);
+            QCOMPARE(rest.remove(QStringLiteral("012345")), QStringLiteral("abcd"));
+        } else {
+            QCOMPARE(input.text(), expected);
+        }
         QCOMPARE(told(&window), t().fieldTooLong(10));
     }
 };

@@ -137,7 +137,20 @@ void ContrastTour::lookAtMenu(QMenu* menu, QWidget* anchor, const QString& where
     settle(true);
     judge(menu, QRect(), where);
     scrollThrough(menu, where);
+    judgeEntries(menu, where);
     menu->close();
+}
+
+void ContrastTour::judgeEntries(QMenu* menu, const QString& where) {
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible() || !action->isEnabled())
+            continue;
+        menu->setActiveAction(action);
+        settle(false);
+        judge(menu, menu->actionGeometry(action),
+              where + QStringLiteral(", \"%1\" highlighted").arg(action->text()));
+    }
+    menu->setActiveAction(nullptr);
 }
 
 bool ContrastTour::lookAtShown(const QString& where, const std::function<QWidget*()>& shown,
@@ -150,6 +163,8 @@ bool ContrastTour::lookAtShown(const QString& where, const std::function<QWidget
         if (!window)
             return;
         look(window, where);
+        if (auto* menu = qobject_cast<QMenu*>(window.data()))
+            judgeEntries(menu, where);
         judged = true;
         if (auto* dialog = qobject_cast<QDialog*>(window.data()))
             dialog->reject();

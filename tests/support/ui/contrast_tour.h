@@ -22,7 +22,8 @@ public:
 
     // Once the screen has settled: `root` as it shows, then each of its scrolling areas through.
     void look(QWidget* root, const QString& where);
-    // A menu as it drops down, judged on its own window, then closed.
+    // A menu as it drops down, judged on its own window, then each entry under the highlight the
+    // pointer and the keys lay on it; then closed.
     void lookAtMenu(QMenu* menu, QWidget* anchor, const QString& where);
     // A dialog that `open` shows, modal or not, judged once it shows, then closed (rejected).
     // Answers whether a dialog showed.
@@ -39,6 +40,8 @@ private:
     void settle(bool first);
     void judge(QWidget* root, const QRect& region, const QString& where);
     void scrollThrough(QWidget* root, const QString& where);
+    // Each entry of an open menu, highlighted in turn.
+    void judgeEntries(QMenu* menu, const QString& where);
     // Judges what `shown` finds once `open` has shown it, in its own loop or not, then closes it.
     bool lookAtShown(const QString& where, const std::function<QWidget*()>& shown,
                      const std::function<void()>& open);

@@ -94,9 +94,18 @@ public:
             bounds |= QRectF(lines[i].p1(), lines[i].p2()).normalized();
         stroke(bounds, true);
     }
-    void drawEllipse(const QRectF& r) override { stroke(r); }
-    void drawEllipse(const QRect& r) override { stroke(r); }
-    void drawPath(const QPainterPath& path) override { stroke(path.boundingRect()); }
+    void drawEllipse(const QRectF& r) override {
+        stroke(r);
+        controlPart(r, true);
+    }
+    void drawEllipse(const QRect& r) override {
+        stroke(r);
+        controlPart(r, true);
+    }
+    void drawPath(const QPainterPath& path) override {
+        stroke(path.boundingRect());
+        controlPart(path.boundingRect(), false);
+    }
     void drawPoints(const QPointF*, int) override {}
     void drawPoints(const QPoint*, int) override {}
     void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override {
@@ -180,6 +189,33 @@ private:
         add(logical, std::move(mark));
     }
 
+    // The filled shapes of a check box drawn by hand (a switch): its knob, a round shape, and the
+    // shape it lies on, the last one filled before it that holds it. Shapes larger than a control's
+    // (a card, a chip) are no parts.
+    void controlPart(const QRectF& bounds, bool round) {
+        QPainter* p = painter();
+        auto* button = qobject_cast<QAbstractButton*>(dynamic_cast<QWidget*>(p->device()));
+        if (!button || !button->isCheckable() || p->brush().style() != Qt::SolidPattern)
+            return;
+        const QRectF shown = p->deviceTransform().mapRect(bounds);
+        if (shown.width() < 8 || shown.height() < 8 || shown.width() > 64 || shown.height() > 40)
+            return;
+        PaintedMark mark;
+        mark.ink = p->brush().color();
+        mark.part = true;
+        if (!round) {
+            _lastFill = {bounds, mark.ink, button};
+            return;
+        }
+        if (_lastFill.button == button && _lastFill.bounds.contains(bounds)) {
+            PaintedMark track = mark;
+            track.ink = _lastFill.ink;
+            add(_lastFill.bounds, std::move(track));
+            _lastFill = {};
+        }
+        add(bounds, std::move(mark));
+    }
+
     void picture(const QRectF& r, const QImage& image) {
         const QRectF shown = painter()->deviceTransform().mapRect(r);
         if (shown.width() < 8 || shown.height() < 8 || shown.width() > 64 || shown.height() > 64)
@@ -208,6 +244,13 @@ private:
         mark.widget = dynamic_cast<QWidget*>(p->device());
         marks << std::move(mark);
     }
+
+    struct Fill {
+        QRectF bounds;
+        QColor ink;
+        QPointer<QAbstractButton> button;
+    };
+    Fill _lastFill;
 };
 
 class RecordingDevice final : public QPaintDevice {
@@ -449,6 +492,22 @@ QColor groundRound(const QImage& image, const QRect& rect, const QImage& picture
     return most ? QColor::fromRgb(*most) : QColor();
 }
 
+// The colour round a control's part: the most common one in a ring two pixels wide just outside
+// its box.
+QColor groundOutside(const QImage& image, const QRect& rect) {
+    QHash<QRgb, int> counts;
+    const QRect outer = rect.adjusted(-2, -2, 2, 2) & image.rect();
+    for (int y = outer.top(); y <= outer.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = outer.left(); x <= outer.right(); ++x) {
+            if (!rect.contains(x, y))
+                ++counts[line[x] | 0xFF000000u];
+        }
+    }
+    const std::optional<QRgb> most = mostCommonColour(counts);
+    return most ? QColor::fromRgb(*most) : QColor();
+}
+
 // The colour most of a picture's body is.
 QColor bodyColour(const QImage& picture) {
     QHash<QRgb, int> counts;
@@ -479,14 +538,16 @@ QList<ContrastFinding> measure(QWidget* root, QRect region, bool onlyLow) {
         if (picture && !isIconPicture(mark))
             continue;
         // An icon's strokes may fill most of their own box: its ground is read with a margin round it.
-        const QRect box = (mark.text.isEmpty() ? mark.rect.adjusted(-4, -4, 4, 4) : mark.rect)
+        const QRect box = (mark.text.isEmpty() && !mark.part ? mark.rect.adjusted(-4, -4, 4, 4) : mark.rect)
                               .translated(-region.topLeft());
         const QRect place(QPoint(int(box.left() * scale), int(box.top() * scale)),
                           QSize(int(box.width() * scale), int(box.height() * scale)));
-        const QColor ground = picture ? groundRound(image, place, mark.picture,
-                                                    QPoint(int((mark.pictureAt.x() - region.left()) * scale),
-                                                           int((mark.pictureAt.y() - region.top()) * scale)))
-                                      : groundUnder(image, place, mark.ink);
+        const QColor ground = mark.part ? groundOutside(image, place)
+                              : picture
+                                  ? groundRound(image, place, mark.picture,
+                                                QPoint(int((mark.pictureAt.x() - region.left()) * scale),
+                                                       int((mark.pictureAt.y() - region.top()) * scale)))
+                                  : groundUnder(image, place, mark.ink);
         if (!ground.isValid())
             continue;
         ContrastFinding finding;
@@ -505,6 +566,12 @@ QList<ContrastFinding> measure(QWidget* root, QRect region, bool onlyLow) {
         finding.shown = blendColors(mark.ink, ground, mark.ink.alphaF());
         finding.ratio = contrastRatio(finding.shown, ground);
         finding.least = mark.text.isEmpty() || mark.large ? 3.0 : 4.5;
+        if (mark.part) {
+            // A filled shape, read by its colour: its smoothed rim is no thin stroke.
+            if (!onlyLow || finding.ratio < finding.least)
+                found << finding;
+            continue;
+        }
         finding.sampled = strongestPixel(image, place, ground, finding.shown);
         // The pixels are allowed what rounding to 8-bit channels takes from a colour that reads
         // just at its least ratio.
@@ -529,7 +596,8 @@ QString ContrastFinding::describe() const {
     return QStringLiteral("%1:1 (pixels %9:1, needs %2) %3 %4 on %5 at %6,%7 in %8")
         .arg(ratio, 0, 'f', 2)
         .arg(least, 0, 'f', 1)
-        .arg(mark.text.isEmpty()      ? QStringLiteral("icon")
+        .arg(mark.part                ? QStringLiteral("control part")
+             : mark.text.isEmpty()    ? QStringLiteral("icon")
              : !mark.picture.isNull() ? QStringLiteral("picture \"%1\"").arg(mark.text)
                                       : QLatin1Char('"') + mark.text.left(40) + QLatin1Char('"'))
         .arg(shown.name(), ground.name())

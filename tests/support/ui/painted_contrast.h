@@ -20,6 +20,9 @@ struct PaintedMark {
     QImage picture;           // a picture of many colours (an emoji), drawn alone on a clear ground
     QPoint pictureAt;         // where that picture's top left pixel lies, in the root's coordinates
     QPointer<QWidget> widget; // the widget that painted it
+    // A filled shape that shows what a hand-drawn check box is and which state it is in (a
+    // switch's knob, and the track it slides on): it stands 3:1 from what lies round it.
+    bool part = false;
 };
 
 struct ContrastFinding {
@@ -37,13 +40,13 @@ struct ContrastFinding {
 // The marks the widget and its children paint where they show.
 QList<PaintedMark> paintedMarks(QWidget* root);
 
-// Every mark of an enabled widget under its least ratio (4.5:1 for text, 3:1 for large text and
-// icons), by its colour or by its pixels: a thin glyph whose smoothed strokes never reach their
-// full colour, or a mark under a fade, reads as its pixels show. A picture of many colours (an
-// emoji) that is all a button or label shows is its icon: at least half of its body must read
-// 3:1 on its ground. Graphic effects (shadows) are switched off while it looks, so that the marks
-// inside them are seen one by one; a fade under way is left as it is (and what it fades is not
-// measured). Only what lies in `region` (of the root; all of it when empty) is looked at.
+// Every mark of an enabled widget under its least ratio (4.5:1 for text, 3:1 for large text, icons
+// and the parts of a switch), by its colour or by its pixels: a thin glyph whose smoothed strokes never reach
+// their full colour, or a mark under a fade, reads as its pixels show. A picture of many colours (an emoji)
+// that is all a button or label shows is its icon: at least half of its body must read 3:1 on its ground.
+// Graphic effects (shadows) are switched off while it looks, so that the marks inside them are seen one by
+// one; a fade under way is left as it is (and what it fades is not measured). Only what lies in `region` (of
+// the root; all of it when empty) is looked at.
 QList<ContrastFinding> lowContrastMarks(QWidget* root, const QRect& region = QRect());
 // Every mark measured, for reporting the figures.
 QList<ContrastFinding> measuredMarks(QWidget* root, const QRect& region = QRect());

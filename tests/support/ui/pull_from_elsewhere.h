@@ -9,15 +9,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-// A pull that brings one record of a kind changed on another device, applied as the engine
-// applies it while editors are open (the screens learn of it from the store once it commits);
-// then, as the engine does after a cycle, what it found is published (when asked).
-inline PullReport pullFromElsewhere(ViewFixture& f, const QString& kind, const QJsonObject& record,
-                                    const QString& serverTime, bool publish = true) {
-    const QByteArray answer =
-        QJsonDocument(QJsonObject{{QStringLiteral("records"), QJsonObject{{kind, QJsonArray{record}}}},
-                                  {QStringLiteral("server_time"), serverTime}})
-            .toJson();
+// A pull that brings records of several kinds changed on another device (`records` maps each
+// kind to its records), applied as the engine applies it while screens are open (they learn of
+// it from the store once it commits); then, as the engine does after a cycle, what it found is
+// published (when asked).
+inline PullReport pullRecordsFromElsewhere(ViewFixture& f, const QJsonObject& records,
+                                           const QString& serverTime, bool publish = true) {
+    const QByteArray answer = QJsonDocument(QJsonObject{{QStringLiteral("records"), records},
+                                                        {QStringLiteral("server_time"), serverTime}})
+                                  .toJson();
     PullContext context;
     context.unsavedInEditor = f.sync->unsavedInEditor();
     context.copyTitlePattern = t().fromAnotherDevice(QStringLiteral("%1"));
@@ -35,4 +35,10 @@ inline PullReport pullFromElsewhere(ViewFixture& f, const QString& kind, const Q
         f.sync->publish(state);
     }
     return report;
+}
+
+// The pull of one record of a kind.
+inline PullReport pullFromElsewhere(ViewFixture& f, const QString& kind, const QJsonObject& record,
+                                    const QString& serverTime, bool publish = true) {
+    return pullRecordsFromElsewhere(f, QJsonObject{{kind, QJsonArray{record}}}, serverTime, publish);
 }

@@ -47,8 +47,10 @@ QString RootNavigator::location() const {
 }
 
 void RootNavigator::go(const QString& location, Leave leave) {
-    if (leave == Leave::Ask && !mayLeavePages())
+    if (leave == Leave::Ask) {
+        leavePagesThen(this, [this, location] { go(location, Leave::Now); });
         return;
+    }
     closePlainPages();
     if (_router)
         _router->go(location);
@@ -187,18 +189,35 @@ void RootNavigator::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-bool RootNavigator::mayLeavePages() {
+QCoro::Task<bool> RootNavigator::mayLeavePages() {
     QList<QPointer<QWidget>> shown;
     for (QWidget* widget : findChildren<QWidget*>()) {
         if (widget->isVisible() && dynamic_cast<LeaveGuard*>(widget))
             shown << widget;
     }
-    // Each question is modal: a page may go away while another is asked.
-    for (const QPointer<QWidget>& widget : shown) {
-        if (widget && !dynamic_cast<LeaveGuard*>(widget.data())->mayLeave())
-            return false;
+    // Nothing of the navigator is read past the first question: it may be gone by the answer.
+    for (const QPointer<QWidget>& widget : std::as_const(shown)) {
+        if (!widget)
+            co_return false;
+        const bool agreed = co_await dynamic_cast<LeaveGuard*>(widget.data())->mayLeave();
+        if (!agreed || !widget)
+            co_return false;
     }
-    return true;
+    co_return true;
+}
+
+void RootNavigator::leavePagesThen(QObject* context, std::function<void()> leave) {
+    QCoro::connect(mayLeavePages(), context, [leave = std::move(leave)](bool agreed) {
+        if (agreed)
+            leave();
+    });
+}
+
+void RootNavigator::leaveUnasked() {
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (auto* guard = dynamic_cast<LeaveGuard*>(widget))
+            guard->leaveUnasked();
+    }
 }
 
 QWidget* RootNavigator::currentPage() const {

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <qcorotask.h>
 
 class PageFocus;
 class QStackedLayout;
@@ -42,7 +43,7 @@ public:
     enum class Leave { Ask, Now };
     // Both close the plain pages on top first: a switch to another place (the rail, the
     // bottom bar) shows that place, not a page that was opened over the old one. go() first asks
-    // the pages shown that hold unkept work, and stays when one says no.
+    // the pages shown that hold unkept work (leavePagesThen), and goes once they agreed.
     void go(const QString& location, Leave leave = Leave::Ask);
     void push(const QString& location);
     // Stacks the location's page over everything shown, the plain pages on top included, without
@@ -73,9 +74,18 @@ public:
 
     // The page on top, as the user sees it.
     QWidget* currentPage() const;
-    // Asks every page shown that holds unkept work (a LeaveGuard) whether it may go; false as
-    // soon as one says no.
-    bool mayLeavePages();
+    // Asks every page shown that holds unkept work (a LeaveGuard) whether it may go, one after
+    // the other, each question left open for the user without a loop of its own: true once
+    // every one agreed. False as soon as one keeps its work, when a page asked goes meanwhile
+    // (the move was asked of a screen that is no more), and at once while a page's question is
+    // open already, so a second move never stacks a second question.
+    QCoro::Task<bool> mayLeavePages();
+    // Runs `leave` once the pages shown agreed to go (mayLeavePages), at once when none holds
+    // unkept work; never when one keeps it, or once `context` is gone.
+    void leavePagesThen(QObject* context, std::function<void()> leave);
+    // Lets every page go without asking: the program ends, keeping their work by other means
+    // (see LeaveGuard::leaveUnasked). A move waiting on a question ends without going.
+    void leaveUnasked();
     QWidget* shell() const { return _shell; }
 
 Q_SIGNALS:

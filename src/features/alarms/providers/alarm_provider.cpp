@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/database/store_changes.h"
 #include "core/managers/alarm_manager.h"
 #include "core/managers/alarm_manager_provider.h"
 #include "core/managers/notification_manager.h"
@@ -52,25 +53,11 @@ AlarmsNotifier::AlarmsNotifier(AppDatabase* store, SyncService* sync, SelectedUs
     , _requestCheck(std::move(requestCheck))
     , _notifications(notifications) {
     // Alarms written by a sync, by another screen or by the checker (a one-time alarm switching
-    // itself off) show without the tab being rebuilt. Changes that come in a burst reload once;
-    // a reload due while a load runs waits for it instead of being dropped.
-    _reloadTimer.setSingleShot(true);
-    _reloadTimer.setInterval(50);
-    connect(&_reloadTimer, &QTimer::timeout, this, [this] {
-        const std::optional<QString> workspaceId = _loads.lastKey();
-        if (!workspaceId)
-            return;
-        if (_loads.isBusy()) {
-            _reloadTimer.start();
-            return;
-        }
-        spawn(loadAlarms(*workspaceId), QStringLiteral("AlarmsNotifier.storeChanged"));
+    // itself off) show without the tab being rebuilt; a reload due while a load runs follows it.
+    StoreChanges::follow(_store, tableBit(TableId::Alarms), this, [this] {
+        if (const std::optional<QString> workspaceId = _loads.lastKey())
+            spawn(loadAlarms(*workspaceId), QStringLiteral("AlarmsNotifier.storeChanged"));
     });
-    if (_store)
-        connect(_store, &AppDatabase::tablesChanged, this, [this](TableMask tables) {
-            if (tables & tableBit(TableId::Alarms))
-                _reloadTimer.start();
-        });
 }
 
 QList<int> AlarmsNotifier::_parseDaysOfWeek(const std::optional<QString>& text) {
@@ -85,7 +72,8 @@ QString AlarmsNotifier::_encodeDaysOfWeek(const QList<int>& days) {
 }
 
 QCoro::Task<> AlarmsNotifier::loadAlarms(QString workspaceId) {
-    return HolderSupport::loadList<Alarm>(*this, _loads, _store, std::move(workspaceId), toAlarmModel);
+    return loadRecords<Alarm>(std::move(workspaceId), toAlarmModel, QStringLiteral("Alarms load failed: "),
+                              QStringLiteral("AlarmsNotifier"));
 }
 
 QCoro::Task<QString> AlarmsNotifier::addAlarm(QString workspaceId, QString title, QString time,

@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QTimer>
 #include <functional>
 #include <optional>
 #include <qcorotask.h>
@@ -30,7 +29,7 @@ struct AlarmChanges {
 // The alarms of each loaded workspace, and every change to them. A change writes the local row
 // flagged for push, reloads the workspace, starts a sync without waiting, logs the action, adds
 // a confirmation note and asks the alarm checker for a pass. Only one load runs at a time: a load
-// asked for while one runs is dropped, not queued. The last loaded workspace reloads whenever the
+// asked for while one runs is run after it. The last loaded workspace reloads whenever the
 // store's alarms change (a sync, the checker switching a one-time alarm off).
 class AlarmsNotifier final : public RecordHolder<QHash<QString, QList<AlarmModel>>> {
     Q_OBJECT
@@ -69,7 +68,6 @@ public:
 private:
     CheckRequest _requestCheck;
     NotificationManager* _notifications;
-    QTimer _reloadTimer;
 };
 
 extern const Provider<AlarmsNotifier> alarmsProvider;

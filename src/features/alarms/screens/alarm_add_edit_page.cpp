@@ -15,6 +15,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/accessible_controls.h"
+#include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/input_cap.h"
 #include "shared/widgets/settings_ui.h"
@@ -36,22 +37,20 @@
 
 namespace {
 
-std::optional<QTime> askTime(QWidget* parent, QTime current) {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(t().alarmTime());
-    auto* column = new QVBoxLayout(&dialog);
-    auto* edit = new QTimeEdit(current, &dialog);
+QCoro::Task<std::optional<QTime>> askTime(QWidget* parent, QTime current) {
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(t().alarmTime());
+    auto* column = new QVBoxLayout(dialog);
+    auto* edit = new QTimeEdit(current, dialog);
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
     edit->setAccessibleName(t().alarmTime());
     column->addWidget(edit);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     column->addWidget(buttons);
     edit->setFocus();
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return edit->time();
+    return valueOnceAccepted<QTime>(dialog, [edit] { return edit->time(); });
 }
 
 QString daysText(const QList<int>& days) {
@@ -400,9 +399,15 @@ void AlarmAddEditPage::refreshControls() {
 void AlarmAddEditPage::pickTime() {
     if (_saving || !_timeDialog)
         return;
-    const std::optional<QTime> chosen = _timeDialog(this, _time);
-    if (!chosen || !chosen->isValid())
-        return;
+    spawn(showTimePicked(), QStringLiteral("AlarmAddEditPage.pickTime"));
+}
+
+QCoro::Task<> AlarmAddEditPage::showTimePicked() {
+    QPointer<AlarmAddEditPage> self(this);
+    const std::optional<QTime> chosen = co_await _timeDialog(this, _time);
+    // A save that began meanwhile keeps the time it saves.
+    if (!self || _saving || !chosen || !chosen->isValid())
+        co_return;
     _time = QTime(chosen->hour(), chosen->minute());
     refreshControls();
 }

@@ -23,7 +23,9 @@ class AlarmAddEditPage final : public EditorPage {
     Q_OBJECT
 
 public:
-    using TimeDialog = std::function<std::optional<QTime>(QWidget* parent, QTime current)>;
+    // Asks for the alarm's time (a dialog opened, answering once closed); none when cancelled,
+    // or when the editor went meanwhile.
+    using TimeDialog = std::function<QCoro::Task<std::optional<QTime>>(QWidget* parent, QTime current)>;
 
     AlarmAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> alarmId,
                      QWidget* parent = nullptr);
@@ -36,6 +38,7 @@ public:
 
     QCoro::Task<> _save();
     QCoro::Task<> pickSound();
+    // Opens the time dialog; the call returns while it is open.
     void pickTime();
     void toggleDay(int day);
     void clearSound();
@@ -69,6 +72,7 @@ protected:
     void reportSaveFailure(const std::exception& error) override;
 
 private:
+    QCoro::Task<> showTimePicked();
     void buildForm();
     void refreshControls();
     void nameFields();

@@ -9,6 +9,7 @@
 #include "shared/widgets/confirm_action.h"
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/entrance_host.h"
+#include "shared/widgets/keyed_rows.h"
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/state_views.h"
 #include "shared/widgets/tab_chain.h"
@@ -68,6 +69,13 @@ AlarmListScreen::AlarmListScreen(Registry& registry, QString workspaceId, QWidge
     // Room below the last row, so the add button never covers it.
     _list->setContentsMargins(16, 16, 16, 100);
     _list->setSpacing(10);
+    _list->addStretch(1);
+    _rows = std::make_unique<KeyedRows<AlarmModel>>(_list, [this](const AlarmModel& alarm, int position) {
+        // Each alarm's row comes in once; a row made again for a change is simply there.
+        const bool animate = !_revealed.contains(alarm.id);
+        _revealed.insert(alarm.id);
+        return new EntranceHost(makeTile(alarm), position, animate, _listHost);
+    });
     _scroll->setWidget(_listHost);
     _stack->addWidget(_scroll);
     grid->addWidget(host, 0, 0);
@@ -76,6 +84,8 @@ AlarmListScreen::AlarmListScreen(Registry& registry, QString workspaceId, QWidge
     _add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
                           QStringLiteral("alarm_add"), t().newAlarm(), 56, this);
     grid->addWidget(_add, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    // The "+" floats over the foot of the list's place: the empty list's text keeps above it.
+    keepAboveFoot(_emptyView, _add->sizeHint().height() + 8);
     connect(_add, &QPushButton::clicked, this, &AlarmListScreen::addAlarm);
     _refresh = makeIconButton(registry, QStringLiteral("assets/icons/glyph/icon-refresh.svg"),
                               QStringLiteral("alarm_refresh"), t().tooltipRefresh(), 32, this);
@@ -91,6 +101,8 @@ AlarmListScreen::AlarmListScreen(Registry& registry, QString workspaceId, QWidge
     refresh();
     spawn(load(), QStringLiteral("AlarmListScreen.load"));
 }
+
+AlarmListScreen::~AlarmListScreen() = default;
 
 QCoro::Task<> AlarmListScreen::load() {
     QPointer<AlarmListScreen> self(this);
@@ -114,8 +126,8 @@ QCoro::Task<> AlarmListScreen::load() {
 
 QList<AlarmTile*> AlarmListScreen::tiles() const {
     QList<AlarmTile*> out;
-    for (EntranceHost* host : _listHost->findChildren<EntranceHost*>(QString(), Qt::FindDirectChildrenOnly))
-        out << static_cast<AlarmTile*>(host->child());
+    for (QWidget* row : _rows->rows())
+        out << static_cast<AlarmTile*>(static_cast<EntranceHost*>(row)->child());
     return out;
 }
 
@@ -129,38 +141,24 @@ void AlarmListScreen::refresh() {
         _stack->setCurrentWidget(_busy);
         return;
     }
-    if (alarms.isEmpty()) {
-        _stack->setCurrentWidget(_emptyView);
-        return;
-    }
-    for (EntranceHost* host : _listHost->findChildren<EntranceHost*>(QString(), Qt::FindDirectChildrenOnly)) {
-        _list->removeWidget(host);
-        host->deleteLater();
-        host->setParent(nullptr);
-    }
-    while (QLayoutItem* item = _list->takeAt(0))
-        delete item;
-    for (qsizetype position = 0; position < alarms.size(); ++position) {
-        const AlarmModel& alarm = alarms.at(position);
-        const QString id = alarm.id;
-        auto* tile = new AlarmTile(
-            _registry, alarm,
-            [this, id] {
-                spawn(_alarms->toggleEnabled(_workspaceId, id), QStringLiteral("AlarmListScreen.toggle"));
-            },
-            [this, id] {
-                navigate(routeLocation(RouteId::AlarmEdit, {_workspaceId, id}));
-            },
-            [this, alarm] { spawn(deleteAlarm(alarm), QStringLiteral("AlarmListScreen.delete")); }, nullptr);
-        // Each alarm's row comes in once; rows built again for a change of the list are simply there.
-        const bool animate = !_revealed.contains(id);
-        _revealed.insert(id);
-        _list->addWidget(new EntranceHost(tile, int(position), animate, _listHost));
-    }
-    _list->addStretch(1);
-    _stack->setCurrentWidget(_scroll);
-    // Tab goes from the list through the alarms in order.
-    chainTabOrder(_scroll, _listHost->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    // Only the rows of alarms that came or changed are made: the others keep their place, the
+    // focus and an open menu across a reload.
+    if (_rows->show(alarms))
+        chainTabOrder(_scroll, _rows->rows());
+    _stack->setCurrentWidget(alarms.isEmpty() ? _emptyView : static_cast<QWidget*>(_scroll));
+}
+
+AlarmTile* AlarmListScreen::makeTile(const AlarmModel& alarm) {
+    const QString id = alarm.id;
+    return new AlarmTile(
+        _registry, alarm,
+        [this, id] {
+            spawn(_alarms->toggleEnabled(_workspaceId, id), QStringLiteral("AlarmListScreen.toggle"));
+        },
+        [this, id] {
+            navigate(routeLocation(RouteId::AlarmEdit, {_workspaceId, id}));
+        },
+        [this, alarm] { spawn(deleteAlarm(alarm), QStringLiteral("AlarmListScreen.delete")); }, nullptr);
 }
 
 void AlarmListScreen::addAlarm() {
@@ -176,7 +174,8 @@ void AlarmListScreen::navigate(const QString& location) {
 
 QCoro::Task<> AlarmListScreen::deleteAlarm(AlarmModel alarm) {
     QPointer<AlarmListScreen> self(this);
-    if (!_confirmDelete(this, alarm.title))
+    const bool confirmed = co_await _confirmDelete(this, alarm.title);
+    if (!self || !confirmed)
         co_return;
     co_await _alarms->deleteAlarm(_workspaceId, alarm.id);
     if (!self)
@@ -185,7 +184,6 @@ QCoro::Task<> AlarmListScreen::deleteAlarm(AlarmModel alarm) {
     Q_EMIT deleted();
 }
 
-bool AlarmListScreen::askDelete(QWidget* parent, const QString& title) {
-    return confirmAction(parent, t().deleteAlarm(), t().confirmDeleteAlarm(title), t().cancel(),
-                         t().delete_());
+QCoro::Task<bool> AlarmListScreen::askDelete(QWidget* parent, const QString& title) {
+    return confirmDeletion(parent, t().deleteAlarm(), t().confirmDeleteAlarm(title));
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "features/alarms/models/alarm_model.h"
+
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <qcorotask.h>
+
+template <typename Item> class KeyedRows;
 
 class AlarmTile;
 class AlarmsNotifier;
@@ -14,7 +19,6 @@ class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 class Registry;
-struct AlarmModel;
 
 // The alarms tab of one workspace: every alarm with its switch, the editor for a new or an
 // existing alarm, and deletion after a confirmation.
@@ -23,10 +27,11 @@ class AlarmListScreen final : public QWidget {
 
 public:
     AlarmListScreen(Registry& registry, QString workspaceId, QWidget* parent = nullptr);
+    ~AlarmListScreen() override;
 
     // Tests replace the navigation and the delete question.
     void setNavigate(std::function<void(const QString&)> navigate) { _navigate = std::move(navigate); }
-    void setDeleteConfirmation(std::function<bool(QWidget*, const QString& title)> confirm) {
+    void setDeleteConfirmation(std::function<QCoro::Task<bool>(QWidget*, const QString& title)> confirm) {
         _confirmDelete = std::move(confirm);
     }
 
@@ -46,16 +51,17 @@ Q_SIGNALS:
 
 private:
     void refresh();
+    AlarmTile* makeTile(const AlarmModel& alarm);
     void addAlarm();
     void navigate(const QString& location);
-    static bool askDelete(QWidget* parent, const QString& title);
+    static QCoro::Task<bool> askDelete(QWidget* parent, const QString& title);
 
     Registry& _registry;
     AlarmsNotifier* _alarms;
     QString _workspaceId;
     bool _loading = true;
     std::function<void(const QString&)> _navigate;
-    std::function<bool(QWidget*, const QString&)> _confirmDelete;
+    std::function<QCoro::Task<bool>(QWidget*, const QString&)> _confirmDelete;
     QStackedLayout* _stack;
     QWidget* _busy;
     QWidget* _emptyView;
@@ -65,6 +71,7 @@ private:
     QVBoxLayout* _list;
     QPushButton* _add;
     QPushButton* _refresh;
+    std::unique_ptr<KeyedRows<AlarmModel>> _rows;
     // The alarms whose row has come in once.
     QSet<QString> _revealed;
 };

@@ -115,7 +115,9 @@ AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()>
     dim(_title, !_alarm.isEnabled, ground);
     dim(_time, !_alarm.isEnabled, ground);
 
-    _switch = new ToggleSwitch(QString(), this);
+    auto* toggle = new ToggleSwitch(QString(), this);
+    toggle->setGround(ground);
+    _switch = toggle;
     _switch->setChecked(_alarm.isEnabled);
     _switch->setAccessibleName(t().enabled());
     // Which alarm it switches, and whose menu the other button opens, as the tile shows it.

@@ -20,6 +20,7 @@ AnalyticsNotifier::AnalyticsNotifier(AppDatabase* store, StateHolder<AuthState>*
     , _store(store)
     , _auth(auth)
     , _workspaceCount(std::move(workspaceCount)) {
+    // Every table a figure counts; the count of workspaces follows the workspace list.
     const TableMask counted =
         tableBit(TableId::Notes) | tableBit(TableId::Timings) | tableBit(TableId::Events) |
         tableBit(TableId::Alarms) | tableBit(TableId::Pages) | tableBit(TableId::Goals) |
@@ -75,10 +76,14 @@ QCoro::Task<> AnalyticsNotifier::_loadData() {
         set(idle);
         co_return;
     }
-    AnalyticsState loading = state();
-    loading.isLoading = true;
-    loading.error.reset();
-    set(loading);
+    // A reload (a commit to a counted table) keeps the figures on screen and their scroll; only
+    // a load without figures shows its progress.
+    if (!state().summary) {
+        AnalyticsState loading = state();
+        loading.isLoading = true;
+        loading.error.reset();
+        set(loading);
+    }
     AnalyticsState next = state();
     try {
         QCoro::Task<AnalyticsSummary> summarising = summaryFor(*userId);

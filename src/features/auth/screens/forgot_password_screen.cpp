@@ -1,5 +1,6 @@
 #include "features/auth/screens/forgot_password_screen.h"
 
+#include "core/utils/color_utils.h"
 #include "features/auth/providers/account_session.h"
 #include "features/auth/screens/account_screen_support.h"
 #include "features/auth/screens/login_screen.h"
@@ -36,7 +37,6 @@ ForgotPasswordScreen::ForgotPasswordScreen(Registry& registry, QWidget* parent)
     _sentText->setObjectName(QStringLiteral("resetLinkSent"));
     _sentText->setWordWrap(true);
     _sentText->setAlignment(Qt::AlignCenter);
-    _sentText->setStyleSheet(QStringLiteral("color: %1;").arg(kSentColor.name()));
     _sentText->hide();
     rows->addWidget(_sentText);
 
@@ -76,6 +76,8 @@ void ForgotPasswordScreen::applyColors() {
     _email->setColors(field, field.lighter(110), text);
     _button->setColors(field, text);
     _back->setColors(text, _frame->linkColor());
+    // The confirmation's green, as far as it must move to read on the card.
+    _sentText->setStyleSheet(cssTextColorRule(readableOn(_frame->cardColor(), kSentColor)));
 }
 
 void ForgotPasswordScreen::send() {

@@ -9,7 +9,6 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -42,12 +41,9 @@ QCoro::Task<AuthNotifier::HandOver> askAboutForeignChanges(QWidget* asker,
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     question.column->addWidget(buttons);
-    dialog->open();
     // A dialog that goes unanswered (its window closed) stops the sign-in, as Cancel does.
-    const QPointer<QDialog> guard(dialog);
-    const int result = co_await DialogAnswer(dialog);
-    if (guard)
-        guard->deleteLater();
+    const AskedDialog asked(dialog);
+    const int result = co_await asked.answer();
     if (result == kKeep)
         co_return AuthNotifier::HandOver::Keep;
     co_return result == QDialog::Accepted ? AuthNotifier::HandOver::Discard : AuthNotifier::HandOver::Cancel;

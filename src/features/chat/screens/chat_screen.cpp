@@ -187,10 +187,18 @@ bool ChatScreen::eventFilter(QObject* watched, QEvent* event) {
         const auto* request = static_cast<QContextMenuEvent*>(event);
         const QModelIndex under = _list->indexAt(request->pos());
         if (under.isValid() && under.data(ChatMessageListModel::FailedRole).toBool()) {
-            QMenu menu(this);
-            menu.addAction(t().retry(), this, [this, under] { retry(under); });
-            menu.addAction(t().delete_(), this, [this, under] { discard(under); });
-            menu.exec(request->globalPos());
+            // Opened, never run in a loop of its own; it goes once closed, and with the screen.
+            // A choice is acted on from the event loop, on the message as the list holds it then.
+            auto* menu = new QMenu(this);
+            connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+            const QPersistentModelIndex message(under);
+            connect(
+                menu->addAction(t().retry()), &QAction::triggered, this, [this, message] { retry(message); },
+                Qt::QueuedConnection);
+            connect(
+                menu->addAction(t().delete_()), &QAction::triggered, this,
+                [this, message] { discard(message); }, Qt::QueuedConnection);
+            menu->popup(request->globalPos());
             return true;
         }
     }

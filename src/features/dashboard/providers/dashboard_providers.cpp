@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/dashboard_queries.h"
 #include "core/database/database_provider.h"
+#include "core/database/store_changes.h"
 #include "core/utils/spawn.h"
 
 #include <QScopeGuard>
@@ -15,11 +16,7 @@ DashboardReader::DashboardReader(AppDatabase* store, SelectedUserIdHolder* membe
     , _memberFilter(memberFilter) {
     if (_memberFilter)
         connect(_memberFilter, &HolderBase::changed, this, &DashboardReader::scheduleReload);
-    if (_store)
-        connect(_store, &AppDatabase::tablesChanged, this, [this, tables](TableMask changed) {
-            if (changed & tables)
-                scheduleReload();
-        });
+    StoreChanges::follow(_store, tables, this, [this] { scheduleReload(); });
     scheduleReload();
 }
 

@@ -52,7 +52,8 @@ EventsNotifier::EventsNotifier(AppDatabase* store, SyncService* sync, EventRemin
 }
 
 QCoro::Task<> EventsNotifier::loadEvents(QString workspaceId) {
-    return HolderSupport::loadList<Event>(*this, _loads, _store, std::move(workspaceId), toEventModel);
+    return loadRecords<Event>(std::move(workspaceId), toEventModel, QStringLiteral("Events load failed: "),
+                              QStringLiteral("EventsNotifier"));
 }
 
 QCoro::Task<QString> EventsNotifier::addEvent(NewEvent event) {

@@ -39,7 +39,7 @@ struct EventChanges {
 // The events of each loaded workspace, in store order, and every change to them. A change
 // writes the local row flagged for push, reloads the workspace, starts a sync without waiting,
 // logs the action and then adds the event's reminder again. One load at a time: a load asked for
-// while one runs is dropped, not queued.
+// while one runs is run after it.
 class EventsNotifier final : public RecordHolder<QHash<QString, QList<EventModel>>> {
     Q_OBJECT
 

@@ -17,7 +17,9 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/accessible_controls.h"
+#include "shared/widgets/calendar_ink.h"
 #include "shared/widgets/calendar_names.h"
+#include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_dropdown.h"
@@ -31,29 +33,30 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-std::optional<QDate> askForDay(QWidget* parent, const QDate& initial, const QDate& first, const QDate& last) {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(t().eventDate());
-    auto* column = new QVBoxLayout(&dialog);
-    auto* calendar = new QCalendarWidget(&dialog);
+QCoro::Task<std::optional<QDate>> askForDay(QWidget* parent, const QDate& initial, const QDate& first,
+                                            const QDate& last) {
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(t().eventDate());
+    auto* column = new QVBoxLayout(dialog);
+    auto* calendar = new QCalendarWidget(dialog);
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(initial);
     calendar->setGridVisible(false);
     nameCalendarParts(calendar);
+    keepCalendarReadable(calendar);
     column->addWidget(calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
     column->addWidget(buttons);
     calendar->setFocus();
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return calendar->selectedDate();
+    return valueOnceAccepted<QDate>(dialog, [calendar] { return calendar->selectedDate(); });
 }
 
 // The text read as a whole decimal number; none for anything else ("5x", "", "1.5").
@@ -298,11 +301,17 @@ void EventAddEditPage::markChanged() {
 void EventAddEditPage::pickDate() {
     if (_saving || !_datePicker)
         return;
+    spawn(showDayPicked(), QStringLiteral("EventAddEditPage.pickDate"));
+}
+
+QCoro::Task<> EventAddEditPage::showDayPicked() {
     const TimingRules::DateRange range =
         TimingRules::datePickerRange(Clock::current().now().date(), _date.date());
-    const std::optional<QDate> day = _datePicker(this, _date.date(), range.first, range.last);
-    if (!day || !day->isValid())
-        return;
+    QPointer<EventAddEditPage> self(this);
+    const std::optional<QDate> day = co_await _datePicker(this, _date.date(), range.first, range.last);
+    // A save that began meanwhile keeps the day it saves.
+    if (!self || _saving || !day || !day->isValid())
+        co_return;
     _date = QDateTime(*day, _date.time());
     if (_dateButton)
         _dateButton->setText(QStringLiteral("📅  ") + dateText(_date));

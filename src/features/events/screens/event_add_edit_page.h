@@ -28,9 +28,10 @@ class EventAddEditPage final : public EditorPage {
     Q_OBJECT
 
 public:
-    // Picks a day between first and last, starting at initial; none when cancelled.
-    using DatePicker = std::function<std::optional<QDate>(QWidget* parent, const QDate& initial,
-                                                          const QDate& first, const QDate& last)>;
+    // Picks a day between first and last, starting at initial (a dialog opened, answering once
+    // closed); none when cancelled, or when the editor went meanwhile.
+    using DatePicker = std::function<QCoro::Task<std::optional<QDate>>(
+        QWidget* parent, const QDate& initial, const QDate& first, const QDate& last)>;
     struct ReminderOption {
         QString label;
         int minutes;
@@ -48,6 +49,7 @@ public:
     static QString dateText(const QDateTime& date);
 
     QCoro::Task<> _save();
+    // Opens the date dialog; the call returns while it is open.
     void pickDate();
     void setRecurrence(const QString& recurrence);
     void setReminderMinutes(int minutes);
@@ -79,6 +81,7 @@ protected:
     void reportSaveFailure(const std::exception& error) override;
 
 private:
+    QCoro::Task<> showDayPicked();
     QCoro::Task<> load();
     void buildForm();
     void markChanged();

@@ -10,6 +10,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/css_rgba.h"
+#include "core/utils/keyed_diff.h"
 #include "core/utils/spawn.h"
 #include "features/events/providers/event_provider.h"
 #include "i18n/locale_settings.h"
@@ -19,6 +20,7 @@
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
+#include "shared/widgets/state_views.h"
 #include "shared/widgets/tab_chain.h"
 #include "shared/widgets/themed_svg_icon.h"
 
@@ -36,10 +38,10 @@
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <optional>
 
-bool EventListScreen::defaultConfirmDelete(QWidget* parent, const QString& title) {
-    return confirmAction(parent, t().deleteEvent(), t().confirmDeleteEvent(title), t().cancel(),
-                         t().delete_());
+QCoro::Task<bool> EventListScreen::defaultConfirmDelete(QWidget* parent, const QString& title) {
+    return confirmDeletion(parent, t().deleteEvent(), t().confirmDeleteEvent(title));
 }
 
 EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidget* parent)
@@ -123,6 +125,11 @@ EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidge
     addFoot->setContentsMargins(0, 0, 0, 16);
     addFoot->addWidget(_add);
     grid->addLayout(addFoot, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    // In a short tab the "+" floats over the middle of the list's place: the texts shown there
+    // when the list is empty keep above it.
+    const int foot = addFoot->contentsMargins().bottom() + _add->sizeHint().height() + 8;
+    keepAboveFoot(_emptyState, foot);
+    keepAboveFoot(_message, foot);
     connect(_add, &QPushButton::clicked, this, &EventListScreen::addEvent);
     _refresh = makeIconButton(registry, QStringLiteral("assets/icons/glyph/icon-refresh.svg"),
                               QStringLiteral("event_refresh"), t().tooltipRefresh(), 32, this);
@@ -264,20 +271,49 @@ void EventListScreen::_buildContent() {
     _content->setCurrentWidget(_scroll);
     if (_builtOnce && shown == _shownList && _shownCompleted == _showCompleted)
         return;
+    // Cards show their event as it was when they were made: the cards of events that changed or
+    // went are made again, the others stay with their height, their place and the focus. A new
+    // palette, language or filter makes them all again.
+    QSet<QString> stale;
+    if (_builtOnce && _shownCompleted == _showCompleted) {
+        stale = KeyedDiff::stale(_shownList, shown);
+    } else {
+        for (auto it = _rows.cbegin(); it != _rows.cend(); ++it)
+            stale.insert(it.key());
+    }
     _builtOnce = true;
     _shownList = shown;
     _shownCompleted = _showCompleted;
-    // Cards show their event as it was when they were made: all of them are made again.
-    const bool hadFocus = _listHost->isAncestorOf(focusWidget());
-    for (EntranceHost* host : std::as_const(_rows)) {
+    QWidget* focus = focusWidget();
+    std::optional<QString> focusedId;
+    EntranceHost* focusedHost = nullptr;
+    const auto drop = [](EntranceHost* host) {
         host->hide();
         host->deleteLater();
+    };
+    for (const QString& id : std::as_const(stale)) {
+        _heights.remove(id);
+        EntranceHost* host = _rows.take(id);
+        if (!host)
+            continue;
+        // The focused card goes once its new card has the focus: hidden first, it would hand the
+        // focus on and scroll the list to wherever that goes.
+        if (host->isAncestorOf(focus)) {
+            focusedId = id;
+            focusedHost = host;
+            continue;
+        }
+        drop(host);
     }
-    _rows.clear();
-    _heights.clear();
+    _tabOrderStale = true;
     layoutRows();
-    if (hadFocus)
-        _scroll->setFocus();
+    if (focusedId) {
+        if (EntranceHost* again = _rows.value(*focusedId))
+            again->child()->setFocus();
+        else
+            _scroll->setFocus();
+        drop(focusedHost);
+    }
 }
 
 namespace {
@@ -404,10 +440,11 @@ void EventListScreen::layoutRows() {
         if (!measuredNew)
             break;
     }
-    // Tab goes from the list through its cards in order; set again only when a card was built
-    // (most passes, each step of a scroll, build none).
-    if (!built)
+    // Tab goes from the list through its cards in order; set again only when a card was built or
+    // the list changed (most passes, each step of a scroll, do neither).
+    if (!built && !_tabOrderStale)
         return;
+    _tabOrderStale = false;
     QList<QWidget*> shownCards;
     for (EventCard* card : cards())
         shownCards << card;
@@ -438,9 +475,12 @@ void EventListScreen::toggleEvent(const QString& eventId) {
 }
 
 QCoro::Task<> EventListScreen::_deleteEvent(EventModel event) {
-    if (!_confirmDelete || !_confirmDelete(this, event.title))
+    if (!_confirmDelete)
         co_return;
     QPointer<EventListScreen> self(this);
+    const bool confirmed = co_await _confirmDelete(this, event.title);
+    if (!self || !confirmed)
+        co_return;
     EventsNotifier* events = _events;
     const QString workspaceId = _workspaceId;
     const QString eventId = event.id;

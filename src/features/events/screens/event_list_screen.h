@@ -26,7 +26,7 @@ class EventListScreen final : public QWidget {
 public:
     using Navigate = std::function<void(const QString& location)>;
     // Asks whether to delete the event of that title; true only for Delete.
-    using ConfirmDelete = std::function<bool(QWidget* parent, const QString& title)>;
+    using ConfirmDelete = std::function<QCoro::Task<bool>(QWidget* parent, const QString& title)>;
 
     EventListScreen(Registry& registry, QString workspaceId, QWidget* parent = nullptr);
     ~EventListScreen() override;
@@ -55,7 +55,7 @@ public:
     // Reloads the list, as F5 does.
     QPushButton* refreshButton() const { return _refresh; }
 
-    static bool defaultConfirmDelete(QWidget* parent, const QString& title);
+    static QCoro::Task<bool> defaultConfirmDelete(QWidget* parent, const QString& title);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -84,6 +84,8 @@ private:
     QSet<QString> _animated;
     QList<EventModel> _shownList;
     bool _builtOnce = false;
+    // The list changed since the Tab order was last set.
+    bool _tabOrderStale = false;
     bool _shownCompleted = false;
 
     QWidget* _filterBar;

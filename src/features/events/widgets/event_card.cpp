@@ -197,17 +197,20 @@ QColor EventCard::borderColor() const {
 }
 
 void EventCard::openMenu() {
-    QMenu menu(this);
+    // Opened, never run in a loop of its own: it belongs to the card and goes with it, and once
+    // closed it goes by itself. A choice is acted on from the event loop, after the menu is done.
+    auto* menu = new QMenu(this);
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     // The entries read on the menu and on the highlight under the pointer or the keys.
     const QColor highlight = withAlphaF(Qt::white, 0.12);
     const QList<QColor> grounds{_colors.panel, blendColors(highlight, _colors.panel, highlight.alphaF())};
-    menu.setStyleSheet(
+    menu->setStyleSheet(
         QStringLiteral("QMenu { background: %1; border: 1px solid %2; padding: 4px; color: %3; }"
                        "QMenu::item { padding: 6px 18px 6px 8px; border-radius: 6px; }"
                        "QMenu::item:selected { background: %4; }")
             .arg(_colors.panel.name(), cssRgba(withAlphaF(Qt::white, 0.15)),
                  readableOn(grounds, _colors.text).name(), cssRgba(highlight)));
-    QAction* edit = menu.addAction(t().editEvent());
+    QAction* edit = menu->addAction(t().editEvent());
     edit->setData(QStringLiteral("edit"));
     // A menu entry cannot take its own text colour, so delete carries a mark in the error colour.
     QPixmap mark(12, 12);
@@ -219,13 +222,11 @@ void EventCard::openMenu() {
         p.setBrush(readableOn(grounds, _colors.error, 3.0));
         p.drawEllipse(QRectF(1, 1, 10, 10));
     }
-    QAction* remove = menu.addAction(QIcon(mark), t().deleteEvent());
+    QAction* remove = menu->addAction(QIcon(mark), t().deleteEvent());
     remove->setData(QStringLiteral("delete"));
-    const QAction* chosen = menu.exec(_menu->mapToGlobal(QPoint(0, _menu->height())));
-    if (chosen == edit)
-        Q_EMIT editRequested();
-    else if (chosen == remove)
-        Q_EMIT deleteRequested();
+    connect(edit, &QAction::triggered, this, &EventCard::editRequested, Qt::QueuedConnection);
+    connect(remove, &QAction::triggered, this, &EventCard::deleteRequested, Qt::QueuedConnection);
+    menu->popup(_menu->mapToGlobal(QPoint(0, _menu->height())));
 }
 
 void EventCard::mouseReleaseEvent(QMouseEvent* event) {

@@ -48,29 +48,28 @@ QList<GoalBookModel> GoalBooksNotifier::booksOf(const QString& workspaceId) cons
 }
 
 QCoro::Task<> GoalBooksNotifier::loadGoalBooks(QString workspaceId) {
-    const auto pass = _loads.enter(workspaceId);
-    if (!pass)
-        co_return;
-    const std::optional<QString> member = _loads.member();
-    set({});
-    try {
-        const QList<GoalBook> rows = co_await _store->getByWorkspace<GoalBook>(workspaceId);
-        GoalBookMap next;
-        for (const GoalBook& row : rows) {
-            if (member) {
-                const QList<Goal> goals = co_await _store->getGoals(row.id);
-                if (std::none_of(goals.cbegin(), goals.cend(),
-                                 [&](const Goal& g) { return ownedBy(g, *member); }))
-                    continue;
-            }
-            next.insert(row.id, GoalBookModel{row.id, row.workspaceId, row.title});
+    AppDatabase* store = _store;
+    return loadRows(
+        std::move(workspaceId),
+        [store](const QString& key, std::optional<QString> member) { return readBooks(store, key, member); },
+        [this](const QString&, GoalBookMap books) { set(std::move(books)); },
+        QStringLiteral("Goal books load failed: "), QStringLiteral("GoalBookList"));
+}
+
+QCoro::Task<GoalBookMap> GoalBooksNotifier::readBooks(AppDatabase* store, QString workspaceId,
+                                                      std::optional<QString> member) {
+    const QList<GoalBook> rows = co_await store->getByWorkspace<GoalBook>(workspaceId);
+    GoalBookMap books;
+    for (const GoalBook& row : rows) {
+        if (member) {
+            const QList<Goal> goals = co_await store->getGoals(row.id);
+            if (std::none_of(goals.cbegin(), goals.cend(),
+                             [&](const Goal& g) { return ownedBy(g, *member); }))
+                continue;
         }
-        set(next);
-    } catch (const std::exception& e) {
-        // The list stays empty; the failure is logged, not thrown at the screen.
-        _changes.logError(QStringLiteral("Goal books load failed: ") + QString::fromUtf8(e.what()),
-                          QStringLiteral("GoalBookList"));
+        books.insert(row.id, GoalBookModel{row.id, row.workspaceId, row.title});
     }
+    co_return books;
 }
 
 QCoro::Task<QString> GoalBooksNotifier::addGoalBook(QString workspaceId, QString title) {
@@ -136,23 +135,20 @@ GoalsNotifier::GoalsNotifier(AppDatabase* store, SyncService* sync, SelectedUser
 }
 
 QCoro::Task<> GoalsNotifier::loadGoals(QString goalBookId) {
-    const auto pass = _loads.enter(goalBookId);
-    if (!pass)
-        co_return;
-    const std::optional<QString> member = _loads.member();
-    HolderSupport::publish(*this, goalBookId, {});
-    try {
-        const QList<Goal> rows = co_await _store->getGoals(goalBookId);
-        QList<GoalModel> goals;
-        for (const Goal& row : rows) {
-            if (!member || ownedBy(row, *member))
-                goals << GoalModel{row.id, row.description, row.completed};
-        }
-        HolderSupport::publish(*this, goalBookId, goals);
-    } catch (const std::exception& e) {
-        _changes.logError(QStringLiteral("Goals load failed: ") + QString::fromUtf8(e.what()),
-                          QStringLiteral("GoalList"));
-    }
+    AppDatabase* store = _store;
+    return loadRows(
+        std::move(goalBookId),
+        // By value: the parameters of a coroutine outlive the call only as copies.
+        [store](QString key, std::optional<QString> member) -> QCoro::Task<QList<GoalModel>> {
+            const QList<Goal> rows = co_await store->getGoals(key);
+            QList<GoalModel> goals;
+            for (const Goal& row : rows) {
+                if (!member || ownedBy(row, *member))
+                    goals << GoalModel{row.id, row.description, row.completed};
+            }
+            co_return goals;
+        },
+        QStringLiteral("Goals load failed: "), QStringLiteral("GoalList"));
 }
 
 QCoro::Task<QString> GoalsNotifier::addGoal(QString goalBookId, QString description) {

@@ -21,7 +21,7 @@ using GoalBookMap = OrderedMap<GoalBookModel>;
 // The goal books of the workspace loaded last, in store order, and every change to them. A
 // change writes the local row flagged for push, reloads, starts a sync without waiting and logs
 // the action. Under a member filter only the books holding at least one goal of that member are
-// listed. One load at a time: a load asked for while one runs is dropped, not queued.
+// listed. One load at a time: a load asked for while one runs is run after it.
 class GoalBooksNotifier final : public RecordHolder<GoalBookMap> {
     Q_OBJECT
 
@@ -47,6 +47,10 @@ public:
 
     // The stored book of that id, for an editor opened before its workspace was loaded.
     QCoro::Task<std::optional<GoalBookModel>> findGoalBook(QString id);
+
+private:
+    static QCoro::Task<GoalBookMap> readBooks(AppDatabase* store, QString workspaceId,
+                                              std::optional<QString> member);
 };
 
 // The goals of every goal book loaded since start, keyed by goal book id, in store order; under

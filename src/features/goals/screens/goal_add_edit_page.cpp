@@ -17,6 +17,7 @@
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/field_ink.h"
 #include "shared/widgets/input_cap.h"
+#include "shared/widgets/keyed_rows.h"
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/themed_svg_icon.h"
@@ -48,9 +49,7 @@ GoalAddEditPage::GoalAddEditPage(Registry& registry, QString workspaceId, std::o
     , _goals(registry.read(goalsProvider))
     , _workspaceId(std::move(workspaceId))
     , _goalBookId(std::move(goalBookId))
-    , _confirmDelete([](QWidget* parent, const QString& heading, const QString& message) {
-        return confirmAction(parent, heading, message, t().cancel(), t().delete_());
-    }) {
+    , _confirmDelete(confirmDeletion) {
     spawn(_loadGoalBook(), QStringLiteral("GoalAddEditPage._loadGoalBook"));
 }
 
@@ -174,6 +173,9 @@ void GoalAddEditPage::buildForm() {
     connect(_addRow, &AddGoalRow::cancelled, this, &GoalAddEditPage::_cancelAddGoal);
     _list->addWidget(_addRow);
     _list->addStretch(1);
+    // The goals' tiles go above the add row.
+    _rows = std::make_unique<KeyedRows<GoalRow>>(_list,
+                                                 [this](const GoalRow& row, int) { return makeTile(row); });
     makeClearScroll(scroll, _listHost);
     column->addWidget(scroll, 1);
 
@@ -200,30 +202,38 @@ void GoalAddEditPage::buildForm() {
 }
 
 EditorGoalTile* GoalAddEditPage::tileFor(const QString& goalId) const {
-    const qsizetype index = _tileIds.indexOf(goalId);
-    return index < 0 ? nullptr : _tiles.at(index);
+    return _rows ? static_cast<EditorGoalTile*>(_rows->row(goalId)) : nullptr;
+}
+
+QList<EditorGoalTile*> GoalAddEditPage::goalTiles() const {
+    QList<EditorGoalTile*> out;
+    if (_rows) {
+        for (QWidget* row : _rows->rows())
+            out << static_cast<EditorGoalTile*>(row);
+    }
+    return out;
+}
+
+EditorGoalTile* GoalAddEditPage::makeTile(const GoalRow& row) {
+    auto* tile = new EditorGoalTile(_registry, row.goal.description, row.goal.completed, row.text,
+                                    row.editing, row.background, _listHost);
+    const QString id = row.id;
+    connect(tile, &EditorGoalTile::tapped, this, [this, id] { tapGoal(id); });
+    connect(tile, &EditorGoalTile::doubleTapped, this, [this, id] { _enterEditMode(id); });
+    connect(tile, &EditorGoalTile::toggled, this, [this, id] { toggleGoal(id); });
+    connect(tile, &EditorGoalTile::saveRequested, this,
+            [this, id](const QString& text) { _saveEditGoal(id, text); });
+    connect(tile, &EditorGoalTile::cancelRequested, this, &GoalAddEditPage::_cancelEditGoal);
+    return tile;
 }
 
 void GoalAddEditPage::rebuildGoals() {
     if (!_list)
         return;
-    // An inline edit in progress keeps what was typed across a reload.
-    bool editFocused = false;
-    if (_editingGoal) {
-        if (EditorGoalTile* tile = tileFor(*_editingGoal); tile && tile->editField()) {
-            _editDraft = tile->editField()->text();
-            editFocused = tile->editField()->hasFocus();
-        }
-    }
-    for (EditorGoalTile* tile : std::as_const(_tiles))
-        tile->deleteLater();
-    _tiles.clear();
-    _tileIds.clear();
     const QList<GoalModel> goals = _currentId ? _goals->goalsOf(*_currentId) : QList<GoalModel>();
-    // A goal that is gone can be neither selected nor edited; a reload first publishes an empty
-    // list for a moment, which must not drop the selection.
+    // A goal that is gone can be neither selected nor edited.
     const auto gone = [&](const std::optional<QString>& id) {
-        return id && !goals.isEmpty() &&
+        return id &&
                std::none_of(goals.cbegin(), goals.cend(), [&](const GoalModel& g) { return g.id == *id; });
     };
     if (gone(_selectedGoal))
@@ -232,22 +242,24 @@ void GoalAddEditPage::rebuildGoals() {
         _editingGoal.reset();
         _editDraft.reset();
     }
-    int index = 0;
-    for (const GoalModel& goal : goals) {
-        const bool editing = _editingGoal == goal.id;
-        auto* tile = new EditorGoalTile(_registry, goal.description, goal.completed, _text, editing,
-                                        _selectedGoal == goal.id ? _selectedRowColor : _rowColor, _listHost);
-        const QString id = goal.id;
-        connect(tile, &EditorGoalTile::tapped, this, [this, id] { tapGoal(id); });
-        connect(tile, &EditorGoalTile::doubleTapped, this, [this, id] { _enterEditMode(id); });
-        connect(tile, &EditorGoalTile::toggled, this, [this, id] { toggleGoal(id); });
-        connect(tile, &EditorGoalTile::saveRequested, this,
-                [this, id](const QString& text) { _saveEditGoal(id, text); });
-        connect(tile, &EditorGoalTile::cancelRequested, this, &GoalAddEditPage::_cancelEditGoal);
-        _list->insertWidget(index++, tile);
-        _tiles << tile;
-        _tileIds << id;
-        if (editing) {
+    // An inline edit in progress keeps what was typed should its tile be made again.
+    EditorGoalTile* editedBefore = _editingGoal ? tileFor(*_editingGoal) : nullptr;
+    bool editFocused = false;
+    if (editedBefore && editedBefore->editField()) {
+        _editDraft = editedBefore->editField()->text();
+        editFocused = editedBefore->editField()->hasFocus();
+    }
+    QList<GoalRow> rows;
+    rows.reserve(goals.size());
+    for (const GoalModel& goal : goals)
+        rows << GoalRow{goal.id, goal, _editingGoal == goal.id, _text,
+                        _selectedGoal == goal.id ? _selectedRowColor : _rowColor};
+    // Only the tiles of goals that came, went or changed (their text, tick, selection or edit)
+    // are made again; the others keep their place and the focus.
+    _rows->show(rows);
+    if (_editingGoal) {
+        EditorGoalTile* tile = tileFor(*_editingGoal);
+        if (tile && tile != editedBefore && tile->editField()) {
             const bool fresh = !_editDraft;
             if (_editDraft)
                 tile->editField()->setText(*_editDraft);
@@ -429,18 +441,26 @@ void GoalAddEditPage::_cancelEditGoal() {
 }
 
 void GoalAddEditPage::_deleteSelectedGoal() {
+    spawn(deleteSelectedGoalOnceAsked(), QStringLiteral("GoalAddEditPage.deleteGoal"));
+}
+
+QCoro::Task<> GoalAddEditPage::deleteSelectedGoalOnceAsked() {
     if (!_selectedGoal || !_currentId)
-        return;
+        co_return;
     QString description;
     for (const GoalModel& goal : _goals->goalsOf(*_currentId)) {
         if (goal.id == *_selectedGoal)
             description = goal.description;
     }
     QPointer<GoalAddEditPage> self(this);
-    if (_confirmDelete && !_confirmDelete(this, t().goalDelete(), t().confirmDeleteRecord(description)))
-        return;
-    if (!self || !_selectedGoal || !_currentId)
-        return;
+    if (_confirmDelete) {
+        const bool confirmed =
+            co_await _confirmDelete(this, t().goalDelete(), t().confirmDeleteRecord(description));
+        if (!self || !confirmed)
+            co_return;
+    }
+    if (!_selectedGoal || !_currentId)
+        co_return;
     spawn(_goals->deleteGoal(*_currentId, *_selectedGoal), QStringLiteral("GoalAddEditPage.deleteGoal"));
     _selectedGoal.reset();
     _editingGoal.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/goals/models/goal_models.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/editor_page.h"
 
 #include <QColor>
@@ -8,9 +9,11 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcorotask.h>
 
+template <typename Item> class KeyedRows;
 class AddGoalRow;
 class EditorGoalTile;
 class GoalBooksNotifier;
@@ -30,8 +33,7 @@ class GoalAddEditPage final : public EditorPage {
 
 public:
     // Asks before the selected goal is deleted; true to delete. The shared confirmation by default.
-    using ConfirmDelete =
-        std::function<bool(QWidget* parent, const QString& heading, const QString& message)>;
+    using ConfirmDelete = DeletionQuestion;
 
     GoalAddEditPage(Registry& registry, QString workspaceId, std::optional<QString> goalBookId,
                     QWidget* parent = nullptr);
@@ -48,6 +50,7 @@ public:
     void _enterEditMode(const QString& goalId);
     void _saveEditGoal(const QString& goalId, const QString& text);
     void _cancelEditGoal();
+    // Asks first; the question is left open and the call returns.
     void _deleteSelectedGoal();
     void tapGoal(const QString& goalId);
     void toggleGoal(const QString& goalId);
@@ -61,7 +64,7 @@ public:
     QLineEdit* titleField() const { return _titleCtrl; }
     QLineEdit* addGoalField() const { return _addGoalCtrl; }
     AddGoalRow* addGoalRow() const { return _addRow; }
-    QList<EditorGoalTile*> goalTiles() const { return _tiles; }
+    QList<EditorGoalTile*> goalTiles() const;
     EditorGoalTile* tileFor(const QString& goalId) const;
     QPushButton* saveButton() const { return _saveButton; }
     QPushButton* deleteButton() const { return _trash; }
@@ -77,6 +80,18 @@ protected:
     QCoro::Task<std::optional<EditorFields::Values>> storedValues() override;
 
 private:
+    // What a goal's tile shows; a tile is made again only when this changed.
+    struct GoalRow {
+        QString id;
+        GoalModel goal;
+        bool editing = false;
+        QColor text;
+        QColor background;
+        bool operator==(const GoalRow&) const = default;
+    };
+
+    EditorGoalTile* makeTile(const GoalRow& row);
+    QCoro::Task<> deleteSelectedGoalOnceAsked();
     QCoro::Task<> _loadGoalBook();
     void buildForm();
     void rebuildGoals();
@@ -111,8 +126,7 @@ private:
     QScrollArea* _goalScroll = nullptr;
     QVBoxLayout* _list = nullptr;
     AddGoalRow* _addRow = nullptr;
-    QList<EditorGoalTile*> _tiles;
-    QList<QString> _tileIds;
+    std::unique_ptr<KeyedRows<GoalRow>> _rows;
     QWidget* _icons = nullptr;
     QPushButton* _trash = nullptr;
     QPushButton* _plus = nullptr;

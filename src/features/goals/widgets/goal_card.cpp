@@ -9,6 +9,7 @@
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/accessible_controls.h"
+#include "shared/widgets/keyed_rows.h"
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/themed_svg_icon.h"
@@ -110,6 +111,16 @@ GoalBookCard::GoalBookCard(Registry& registry, const GoalBookModel& book, const 
     _list->setContentsMargins(0, 0, 0, 0);
     _list->setSpacing(2);
     _list->addStretch(1);
+    _rows = std::make_unique<KeyedRows<GoalModel>>(_list, [this](const GoalModel& goal, int) {
+        auto* tile = new GoalDisplayTile(_registry, goal, _book.id, _colors.text,
+                                         colorHexText(_colors.success), _listHost);
+        const QString bookId = _book.id;
+        const QString goalId = goal.id;
+        connect(tile, &GoalDisplayTile::toggleRequested, this, [this, bookId, goalId] {
+            spawn(_goals->toggleGoalCompletion(bookId, goalId), QStringLiteral("GoalBookCard.toggle"));
+        });
+        return tile;
+    });
     makeClearScroll(_scroll, _listHost);
     column->addWidget(_scroll, 1);
     connect(_goals, &HolderBase::changed, this, &GoalBookCard::refreshGoals);
@@ -125,7 +136,7 @@ void GoalBookCard::setBook(const GoalBookModel& book) {
     setAccessibleName(book.title);
     _title->setFullText(book.title);
     if (otherBook) {
-        _built = false;
+        _rows->clear();
         refreshGoals();
     }
 }
@@ -136,7 +147,7 @@ void GoalBookCard::setColors(const Colors& colors) {
         return;
     _colors = colors;
     applyTextColors();
-    _built = false;
+    _rows->clear();
     refreshGoals();
     update();
 }
@@ -148,28 +159,21 @@ void GoalBookCard::applyTextColors() {
     setLabelColor(_empty, readableOn(_colors.selected, readableOn(_colors.normal, faded)));
 }
 
+GoalBookCard::~GoalBookCard() = default;
+
+QList<GoalDisplayTile*> GoalBookCard::goalTiles() const {
+    QList<GoalDisplayTile*> out;
+    for (QWidget* row : _rows->rows())
+        out << static_cast<GoalDisplayTile*>(row);
+    return out;
+}
+
 void GoalBookCard::refreshGoals() {
     const QList<GoalModel> goals = _goals->goalsOf(_book.id);
-    if (_built && goals == _shown)
-        return;
-    _built = true;
-    _shown = goals;
-    for (GoalDisplayTile* tile : std::as_const(_tiles))
-        tile->deleteLater();
-    _tiles.clear();
     _empty->setVisible(goals.isEmpty());
     _scroll->setVisible(!goals.isEmpty());
-    const QString success = colorHexText(_colors.success);
-    for (const GoalModel& goal : goals) {
-        auto* tile = new GoalDisplayTile(_registry, goal, _book.id, _colors.text, success, _listHost);
-        const QString bookId = _book.id;
-        const QString goalId = goal.id;
-        connect(tile, &GoalDisplayTile::toggleRequested, this, [this, bookId, goalId] {
-            spawn(_goals->toggleGoalCompletion(bookId, goalId), QStringLiteral("GoalBookCard.toggle"));
-        });
-        _list->insertWidget(_list->count() - 1, tile);
-        _tiles << tile;
-    }
+    // A ticked goal gets a new row; the others stay, with the focus and the scroll.
+    _rows->show(goals);
 }
 
 void GoalBookCard::paintEvent(QPaintEvent*) {

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QList>
 #include <QWidget>
+#include <memory>
 
+template <typename Item> class KeyedRows;
 class GoalsNotifier;
 class QPushButton;
 class QScrollArea;
@@ -52,12 +54,13 @@ public:
 
     GoalBookCard(Registry& registry, const GoalBookModel& book, const QString& workspaceId, bool isSelected,
                  const Colors& colors, QWidget* parent = nullptr);
+    ~GoalBookCard() override;
 
     const GoalBookModel& book() const { return _book; }
     void setBook(const GoalBookModel& book);
     void setColors(const Colors& colors);
     QColor backgroundColor() const { return isSelected() ? _colors.selected : _colors.normal; }
-    QList<GoalDisplayTile*> goalTiles() const { return _tiles; }
+    QList<GoalDisplayTile*> goalTiles() const;
     QLabel* emptyLabel() const { return _empty; }
     ElidedLabel* titleLabel() const { return _title; }
 
@@ -73,15 +76,13 @@ private:
     GoalBookModel _book;
     QString _workspaceId;
     Colors _colors;
-    QList<GoalModel> _shown;
-    bool _built = false;
 
     ElidedLabel* _title;
     QLabel* _empty;
     QScrollArea* _scroll;
     QWidget* _listHost;
     QVBoxLayout* _list;
-    QList<GoalDisplayTile*> _tiles;
+    std::unique_ptr<KeyedRows<GoalModel>> _rows;
 };
 
 // "#rrggbb" of a colour, the alpha dropped.

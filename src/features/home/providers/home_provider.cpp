@@ -3,6 +3,7 @@
 #include "core/database/app_database.h"
 #include "core/database/dashboard_queries.h"
 #include "core/database/database_provider.h"
+#include "core/database/store_changes.h"
 #include "core/utils/spawn.h"
 #include "features/home/models/home_rules.h"
 
@@ -16,23 +17,10 @@ HomeNotifier::HomeNotifier(AppDatabase* store, SelectedUserIdHolder* memberFilte
     if (_memberFilter)
         connect(_memberFilter, &HolderBase::changed, this,
                 [this] { spawn(loadActivities(), QStringLiteral("HomeNotifier.memberFilter")); });
-    if (_store)
-        connect(_store, &AppDatabase::tablesChanged, this, [this](TableMask tables) {
-            if (tables & tableBit(TableId::TimerHistory))
-                scheduleReload();
-        });
+    // The totals are sums of the stored runs: a finished, synced or deleted run changes them.
+    StoreChanges::follow(_store, tableBit(TableId::TimerHistory), this,
+                         [this] { spawn(loadActivities(), QStringLiteral("HomeNotifier.runsChanged")); });
     QTimer::singleShot(0, this, [this] { spawn(loadActivities(), QStringLiteral("HomeNotifier.first")); });
-}
-
-void HomeNotifier::scheduleReload() {
-    // A burst of writes (a sync, an import) reloads once.
-    if (_reloadPending)
-        return;
-    _reloadPending = true;
-    QTimer::singleShot(0, this, [this] {
-        _reloadPending = false;
-        spawn(loadActivities(), QStringLiteral("HomeNotifier.runsChanged"));
-    });
 }
 
 QCoro::Task<> HomeNotifier::loadActivities() {

@@ -38,11 +38,8 @@ public:
     QCoro::Task<> loadActivities();
 
 private:
-    void scheduleReload();
-
     AppDatabase* _store;
     SelectedUserIdHolder* _memberFilter;
-    bool _reloadPending = false;
     quint64 _generation = 0;
 };
 

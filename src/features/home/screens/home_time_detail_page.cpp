@@ -1,6 +1,7 @@
 #include "features/home/screens/home_time_detail_page.h"
 
 #include "core/database/database_provider.h"
+#include "core/database/store_changes.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
@@ -13,6 +14,7 @@
 #include "features/timer/screens/timer_time_detail_page.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/keyed_rows.h"
 #include "shared/widgets/tap_gestures.h"
 #include "shared/widgets/themed_svg_icon.h"
 
@@ -175,6 +177,22 @@ HomeTimeDetailPage::HomeTimeDetailPage(Registry& registry, HomeActivity activity
     main->addWidget(_band);
     _rows->setContentsMargins(8, 8, 8, 8);
     _rows->setSpacing(2);
+    _runRows = std::make_unique<KeyedRows<HistoryEntry>>(
+        _rows, [this, text = colors.text](const HistoryEntry& run, int) {
+            const QStringList texts = textsOf(run);
+            auto* row = new QWidget(_mainCard);
+            row->setFocusPolicy(Qt::StrongFocus);
+            row->setCursor(Qt::PointingHandCursor);
+            row->setAccessibleName(texts.join(QLatin1Char(' ')));
+            auto* cells = new QHBoxLayout(row);
+            cells->setContentsMargins(0, 6, 0, 6);
+            for (const QString& cell : texts)
+                cells->addWidget(centred(cell, text, row), 1);
+            auto* gestures = new TapGestures(row);
+            const QString id = run.id;
+            connect(gestures, &TapGestures::doubleTapped, this, [this, id] { openRun(indexOf(id)); });
+            return row;
+        });
     main->addLayout(_rows);
     auto* footerBand = new Panel(_mainCard);
     footerBand->fill = colors.band;
@@ -191,8 +209,15 @@ HomeTimeDetailPage::HomeTimeDetailPage(Registry& registry, HomeActivity activity
     column->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
+    // A run of the day uploaded, pulled or deleted meanwhile shows at once, with the day's total.
+    StoreChanges::follow(registry.read(databaseProvider), tableBit(TableId::TimerHistory), this, [this] {
+        if (_shown)
+            _loadRuns();
+    });
     rebuild();
 }
+
+HomeTimeDetailPage::~HomeTimeDetailPage() = default;
 
 void HomeTimeDetailPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -209,11 +234,13 @@ void HomeTimeDetailPage::_loadRuns() {
     QPointer<HomeTimeDetailPage> self(this);
     AppDatabase* store = _registry.read(databaseProvider);
     const QString key = _activity.date;
+    const int generation = ++_reads;
     spawn(
-        [](QPointer<HomeTimeDetailPage> page, AppDatabase* db, QString day) -> QCoro::Task<> {
+        [](QPointer<HomeTimeDetailPage> page, AppDatabase* db, QString day, int generation) -> QCoro::Task<> {
             QCoro::Task<DayRuns> reading = loadRunsOfDay(db, day);
             const DayRuns runs = co_await std::move(reading);
-            if (!page)
+            // Only the newest read shows: an older one that ends later is stale.
+            if (!page || generation != page->_reads)
                 co_return;
             QList<HistoryEntry> entries;
             for (const TimerHistoryData& run : runs.runs)
@@ -221,8 +248,13 @@ void HomeTimeDetailPage::_loadRuns() {
             page->_runs = entries;
             page->_total = runs.totalSeconds;
             page->rebuild();
-        }(self, store, key),
+        }(self, store, key, generation),
         QStringLiteral("HomeTimeDetailPage._loadRuns"));
+}
+
+QStringList HomeTimeDetailPage::textsOf(const HistoryEntry& run) {
+    return {_fmtClock(run.startTime), formatDuration(run.totalSeconds),
+            run.uploadTime ? _fmtClock(*run.uploadTime) : QStringLiteral("--:--:--")};
 }
 
 QList<QStringList> HomeTimeDetailPage::rowTexts() const {
@@ -230,9 +262,22 @@ QList<QStringList> HomeTimeDetailPage::rowTexts() const {
     if (!_runs)
         return out;
     for (const HistoryEntry& run : *_runs)
-        out << QStringList{_fmtClock(run.startTime), formatDuration(run.totalSeconds),
-                           run.uploadTime ? _fmtClock(*run.uploadTime) : QStringLiteral("--:--:--")};
+        out << textsOf(run);
     return out;
+}
+
+QList<QWidget*> HomeTimeDetailPage::rowWidgets() const {
+    return _runRows->rows();
+}
+
+int HomeTimeDetailPage::indexOf(const QString& runId) const {
+    if (_runs) {
+        for (qsizetype i = 0; i < _runs->size(); ++i) {
+            if (_runs->at(i).id == runId)
+                return int(i);
+        }
+    }
+    return -1;
 }
 
 QString HomeTimeDetailPage::footerText() const {
@@ -241,12 +286,12 @@ QString HomeTimeDetailPage::footerText() const {
 
 void HomeTimeDetailPage::rebuild() {
     const PageColors colors = colorsOf(_registry);
-    qDeleteAll(_rowWidgets);
-    _rowWidgets.clear();
     delete _empty;
     _empty = nullptr;
     delete _spinner;
     _spinner = nullptr;
+    // The runs that stayed keep their rows, and the focus with them.
+    _runRows->show(_runs.value_or(QList<HistoryEntry>()));
     if (!_runs) {
         auto* bar = new QProgressBar(_mainCard);
         bar->setRange(0, 0);
@@ -258,22 +303,6 @@ void HomeTimeDetailPage::rebuild() {
         _empty = centred(t().timerNoRuns(), colors.text, _mainCard);
         _empty->setMinimumHeight(60);
         _rows->addWidget(_empty);
-    } else {
-        const QList<QStringList> texts = rowTexts();
-        for (int i = 0; i < texts.size(); ++i) {
-            auto* row = new QWidget(_mainCard);
-            row->setFocusPolicy(Qt::StrongFocus);
-            row->setCursor(Qt::PointingHandCursor);
-            row->setAccessibleName(texts.at(i).join(QLatin1Char(' ')));
-            auto* cells = new QHBoxLayout(row);
-            cells->setContentsMargins(0, 6, 0, 6);
-            for (const QString& text : texts.at(i))
-                cells->addWidget(centred(text, colors.text, row), 1);
-            auto* gestures = new TapGestures(row);
-            connect(gestures, &TapGestures::doubleTapped, this, [this, i] { openRun(i); });
-            _rows->addWidget(row);
-            _rowWidgets << row;
-        }
     }
     _footer->setText(formatDuration(_total));
 }

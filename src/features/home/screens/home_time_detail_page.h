@@ -6,15 +6,18 @@
 #include <QList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
+
+template <typename Item> class KeyedRows;
 
 class QLabel;
 class QVBoxLayout;
 class Registry;
 
 // One day's uploaded stopwatch runs, of every workspace and member: start time, duration and
-// upload time of each, and the day's total. Reads the runs once, when it opens. A double tap
-// (or Enter) on a run opens the run's detail page.
+// upload time of each, and the day's total. Reads the runs when it opens and again whenever the
+// stored runs change. A double tap (or Enter) on a run opens the run's detail page.
 class HomeTimeDetailPage final : public QWidget {
     Q_OBJECT
 
@@ -24,6 +27,7 @@ public:
     static void setRunPageFactory(RunPageFactory factory);
 
     HomeTimeDetailPage(Registry& registry, HomeActivity activity, QWidget* parent = nullptr);
+    ~HomeTimeDetailPage() override;
 
     const HomeActivity& activity() const { return _activity; }
     bool isLoaded() const { return _runs.has_value(); }
@@ -32,7 +36,7 @@ public:
     QList<QStringList> rowTexts() const;
     QString footerText() const;
     QLabel* emptyLabel() const { return _empty; }
-    QList<QWidget*> rowWidgets() const { return _rowWidgets; }
+    QList<QWidget*> rowWidgets() const;
 
     static QString _fmtClock(const QDateTime& time);
 
@@ -45,11 +49,14 @@ protected:
 private:
     void _loadRuns();
     void rebuild();
+    static QStringList textsOf(const HistoryEntry& run);
+    int indexOf(const QString& runId) const;
 
     Registry& _registry;
     HomeActivity _activity;
     std::optional<QList<HistoryEntry>> _runs;
     qint64 _total = 0;
+    int _reads = 0;
     bool _shown = false;
     QLabel* _dayLabel;
     QWidget* _headerCard;
@@ -59,6 +66,6 @@ private:
     QLabel* _empty;
     QWidget* _spinner;
     QLabel* _footer;
-    QList<QWidget*> _rowWidgets;
+    std::unique_ptr<KeyedRows<HistoryEntry>> _runRows;
     QList<QLabel*> _bandLabels;
 };

@@ -91,22 +91,12 @@ bool NotesNotifier::showSaved(const QString& noteId, const NoteFields& fields) {
 }
 
 QCoro::Task<> NotesNotifier::loadNotes(QString workspaceId) {
-    const auto pass = _loads.enter(workspaceId);
-    if (!pass)
-        co_return;
-    const std::optional<QString> member = _loads.member();
-    _replace(workspaceId, {});
-    try {
-        QCoro::Task<QList<NoteModel>> reading =
-            HolderSupport::readModels<Note>(_store, workspaceId, member, [](const Note& row) {
-                return NoteModel{row.id, row.title, row.content, row.createdAt.toLocal()};
-            });
-        QList<NoteModel> notes = co_await std::move(reading);
-        _replace(workspaceId, std::move(notes));
-    } catch (const std::exception& e) {
-        _changes.logError(QStringLiteral("Notes load failed: ") + QString::fromUtf8(e.what()),
-                          QStringLiteral("NoteList"));
-    }
+    return loadRecords<Note>(
+        std::move(workspaceId),
+        [](const Note& row) {
+            return NoteModel{row.id, row.title, row.content, row.createdAt.toLocal()};
+        },
+        QStringLiteral("Notes load failed: "), QStringLiteral("NoteList"));
 }
 
 QCoro::Task<QString> NotesNotifier::addNote(NoteFields fields) {

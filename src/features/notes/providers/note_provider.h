@@ -31,7 +31,7 @@ using NotesByWorkspace = QMap<QString, QList<NoteModel>>;
 // The notes of every loaded workspace, in store order, and the three changes to a note. A change
 // writes the local row (flagged for the next push), shows it (an update changes the one note in a
 // loaded list; anything else reloads the workspace), starts a sync without waiting and logs the
-// action. One load runs at a time: a load asked for meanwhile is dropped.
+// action. One load runs at a time: a load asked for meanwhile runs after it.
 class NotesNotifier final : public RecordHolder<NotesByWorkspace> {
     Q_OBJECT
 
@@ -40,8 +40,8 @@ public:
     NotesNotifier(AppDatabase* store, SyncService* sync, SelectedUserIdHolder* memberFilter,
                   UserIdSource currentUser, UserActivityLogger* log = nullptr, QObject* parent = nullptr);
 
-    // The workspace shows no notes while its load runs; a failed load is logged and leaves it
-    // empty.
+    // Replaces the workspace's list once it is read (see RecordHolder::loadRows); a failed load
+    // is logged and leaves the list as it was.
     QCoro::Task<> loadNotes(QString workspaceId);
     // Returns the new note's id.
     QCoro::Task<QString> addNote(NoteFields fields);

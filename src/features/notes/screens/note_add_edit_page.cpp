@@ -671,15 +671,16 @@ QCoro::Task<> NoteAddEditPage::leave() {
             co_return;
         }
     }
-    if (confirmsDiscard()) {
-        _autoSaveTimer->stop();
-        _dirty = false;
-        navigateBack();
-    }
+    const bool discard = co_await confirmsDiscard();
+    if (!self || !discard)
+        co_return;
+    _autoSaveTimer->stop();
+    _dirty = false;
+    navigateBack();
 }
 
-bool NoteAddEditPage::mayLeave() {
-    return canSaveAutomatically() || EditorPage::mayLeave();
+bool NoteAddEditPage::mayLeaveUnasked() const {
+    return canSaveAutomatically() || EditorPage::mayLeaveUnasked();
 }
 
 void NoteAddEditPage::saveOnClose() {

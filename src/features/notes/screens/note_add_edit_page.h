@@ -59,7 +59,7 @@ public:
     void requestBack() override;
     bool hasUnsavedChanges() const override;
     // A stored note keeps its changes itself when it goes (saveOnClose).
-    bool mayLeave() override;
+    bool mayLeaveUnasked() const override;
 
     void onMenuSelected(const QString& value) { _actions->onMenuSelected(value); }
     QCoro::Task<> _applyTemplate() { return _actions->applyTemplate(); }

@@ -12,6 +12,7 @@
 #include "features/notes/widgets/quill_paper.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/snack_bar.h"
 
@@ -52,6 +53,30 @@ QString readTextFile(const QString& path) {
         throw TooLongForANote{text.size()};
     return text;
 }
+
+// The template dialog: the row chosen, none when cancelled.
+QCoro::Task<std::optional<int>> chooseTemplate(QWidget* parent, const QStringList& names) {
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(t().templates());
+    auto* column = new QVBoxLayout(dialog);
+    auto* title = new QLabel(t().templates(), dialog);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+    auto* list = new QListWidget(dialog);
+    list->addItems(names);
+    list->setCurrentRow(0);
+    column->addWidget(list);
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(t().cancel(), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemActivated, dialog, &QDialog::accept);
+    QObject::connect(list, &QListWidget::itemClicked, dialog, &QDialog::accept);
+    column->addWidget(buttons);
+    list->setFocus();
+    return valueOnceAccepted<int>(dialog, [list] { return list->currentRow(); });
+}
 } // namespace
 
 NoteDocumentActions::NoteDocumentActions(Registry& registry, QWidget* page, NoteTextEdit* editor,
@@ -61,7 +86,8 @@ NoteDocumentActions::NoteDocumentActions(Registry& registry, QWidget* page, Note
     , _page(page)
     , _editor(editor)
     , _title(std::move(title))
-    , _paperColor(std::move(paperColor)) {
+    , _paperColor(std::move(paperColor))
+    , _chooseTemplate(chooseTemplate) {
 }
 
 QString NoteDocumentActions::deltaJson() const {
@@ -124,33 +150,8 @@ QCoro::Task<> NoteDocumentActions::applyTemplate() {
                 throw std::runtime_error("A template is malformed.");
             names << entry.toObject().value(QStringLiteral("name")).toString();
         }
-        std::optional<int> chosen;
-        if (_chooseTemplate) {
-            chosen = _chooseTemplate(_page, names);
-        } else {
-            QDialog dialog(_page);
-            dialog.setWindowTitle(t().templates());
-            auto* column = new QVBoxLayout(&dialog);
-            auto* title = new QLabel(t().templates(), &dialog);
-            QFont bold = title->font();
-            bold.setBold(true);
-            title->setFont(bold);
-            column->addWidget(title);
-            auto* list = new QListWidget(&dialog);
-            list->addItems(names);
-            list->setCurrentRow(0);
-            column->addWidget(list);
-            auto* buttons = new QDialogButtonBox(&dialog);
-            buttons->addButton(t().cancel(), QDialogButtonBox::RejectRole);
-            connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-            connect(list, &QListWidget::itemActivated, &dialog, [&dialog] { dialog.accept(); });
-            connect(list, &QListWidget::itemClicked, &dialog, [&dialog] { dialog.accept(); });
-            column->addWidget(buttons);
-            list->setFocus();
-            if (dialog.exec() == QDialog::Accepted && list->currentRow() >= 0)
-                chosen = list->currentRow();
-        }
-        if (!self || !chosen)
+        const std::optional<int> chosen = co_await _chooseTemplate(_page, names);
+        if (!self || !chosen || *chosen < 0 || *chosen >= templates.size())
             co_return;
         const QJsonValue delta = templates.at(*chosen).toObject().value(QStringLiteral("delta"));
         if (!delta.isArray())

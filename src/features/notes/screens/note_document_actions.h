@@ -19,14 +19,17 @@ class NoteDocumentActions final : public QObject {
     Q_OBJECT
 
 public:
-    using TemplateChooser = std::function<std::optional<int>(QWidget* parent, const QStringList& names)>;
+    // Asks which template to apply (a dialog opened, answering once closed): its index, none when
+    // cancelled or when the page went meanwhile.
+    using TemplateChooser =
+        std::function<QCoro::Task<std::optional<int>>(QWidget* parent, const QStringList& names)>;
     enum class ExportKind { Html, Markdown, Pdf };
 
     // `title` and `paperColor` read the note's current title and paper when an export runs.
     NoteDocumentActions(Registry& registry, QWidget* page, NoteTextEdit* editor,
                         std::function<QString()> title, std::function<QString()> paperColor);
 
-    // Test seams: the file dialogs and the template choice.
+    // Test seams: the file dialogs and the template choice (the dialog by default).
     void setFileDialogs(FileDialogs* dialogs) { _dialogs = dialogs; }
     void setTemplateChooser(TemplateChooser chooser) { _chooseTemplate = std::move(chooser); }
 

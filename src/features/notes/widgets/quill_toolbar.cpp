@@ -5,6 +5,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/material_scheme.h"
+#include "core/utils/spawn.h"
 #include "core/utils/text_caps.h"
 #include "features/notes/widgets/rich_text_controller.h"
 #include "features/notes/widgets/toolbar/align_button.h"
@@ -18,6 +19,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/colour_name_text.h"
+#include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/emoji_plate.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/input_cap.h"
@@ -51,6 +53,39 @@ QColor QuillToolbar::_parseHex(const QString& text) {
 QString QuillToolbar::_colorToHexOpaque(const QColor& color) {
     return ColorToHex::toHex(color);
 }
+
+namespace {
+// The link dialog: the link typed, none when cancelled.
+QCoro::Task<std::optional<QString>> askLink(QWidget* parent, const QString& current) {
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(t().tooltipLink());
+    auto* column = new QVBoxLayout(dialog);
+    auto* title = new QLabel(t().tooltipLink(), dialog);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    column->addWidget(title);
+    auto* label = new QLabel(QStringLiteral("URL"), dialog);
+    auto* field = new QLineEdit(current, dialog);
+    field->setPlaceholderText(QStringLiteral("https://..."));
+    field->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+    field->setAccessibleName(QStringLiteral("URL"));
+    // A link is held as a page's cover link is.
+    InputCap::limit(field, TextCaps::madeCap(u"cover_image"));
+    label->setBuddy(field);
+    column->addWidget(label);
+    column->addWidget(field);
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(t().cancel(), QDialogButtonBox::RejectRole);
+    QPushButton* save = buttons->addButton(t().save(), QDialogButtonBox::AcceptRole);
+    save->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    field->setFocus();
+    return valueOnceAccepted<QString>(dialog, [field] { return field->text(); });
+}
+} // namespace
 
 void QuillToolbar::applyLink(RichTextController* controller, const QString& text) {
     if (!controller)
@@ -374,35 +409,15 @@ QWidget* QuillToolbar::_buildListTab() {
 }
 
 void QuillToolbar::_showLinkDialog() {
+    spawn(applyLinkOnceAnswered(), QStringLiteral("QuillToolbar.link"));
+}
+
+QCoro::Task<> QuillToolbar::applyLinkOnceAnswered() {
     QPointer<RichTextController> controller(_controller);
     const QJsonValue current =
         controller ? controller->selectionStyle().value(QStringLiteral("link")) : QJsonValue();
-    QDialog dialog(this);
-    dialog.setWindowTitle(t().tooltipLink());
-    auto* column = new QVBoxLayout(&dialog);
-    auto* title = new QLabel(t().tooltipLink(), &dialog);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    column->addWidget(title);
-    auto* label = new QLabel(QStringLiteral("URL"), &dialog);
-    auto* field = new QLineEdit(current.isString() ? current.toString() : QString(), &dialog);
-    field->setPlaceholderText(QStringLiteral("https://..."));
-    field->setInputMethodHints(Qt::ImhUrlCharactersOnly);
-    field->setAccessibleName(QStringLiteral("URL"));
-    // A link is held as a page's cover link is.
-    InputCap::limit(field, TextCaps::madeCap(u"cover_image"));
-    label->setBuddy(field);
-    column->addWidget(label);
-    column->addWidget(field);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(t().cancel(), QDialogButtonBox::RejectRole);
-    QPushButton* save = buttons->addButton(t().save(), QDialogButtonBox::AcceptRole);
-    save->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    column->addWidget(buttons);
-    field->setFocus();
-    if (dialog.exec() == QDialog::Accepted)
-        applyLink(controller, field->text());
+    const QString shown = current.isString() ? current.toString() : QString();
+    const std::optional<QString> link = co_await askLink(this, shown);
+    if (link)
+        applyLink(controller, *link);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <qcorotask.h>
 
 class FontFamilyDropdown;
 class FontSizeButton;
@@ -44,7 +45,8 @@ public:
 
     static const QStringList& paperPresetColors();
 
-    // Link dialog: shows the selection's link and applies (or, emptied, removes) it.
+    // Link dialog: shows the selection's link and applies (or, emptied, removes) it once saved;
+    // the call returns while it is open.
     void _showLinkDialog();
     // The link dialog's Save: trimmed; "https://" in front unless it starts with "http"; empty
     // removes the link.
@@ -58,6 +60,7 @@ public:
     static QString _colorToHexOpaque(const QColor& color);
 
 private:
+    QCoro::Task<> applyLinkOnceAnswered();
     QWidget* _buildFontTab();
     QWidget* _buildColourTab(const QColor& pickerStart);
     QWidget* _buildAlignTab();

@@ -40,18 +40,8 @@ std::optional<PageModel> PagesNotifier::findLoaded(const QString& workspaceId, c
 }
 
 QCoro::Task<> PagesNotifier::loadPages(QString workspaceId) {
-    const auto pass = _loads.enter(workspaceId);
-    if (!pass)
-        co_return;
-    try {
-        const std::optional<QString> userId = _loads.member();
-        const QList<Page> rows = co_await _store->getByWorkspace<Page>(workspaceId, userId);
-        HolderSupport::publish(*this, workspaceId, HolderSupport::toModels(rows, toPageModel));
-    } catch (const std::exception& e) {
-        // The list on screen stays as it was.
-        _changes.logError(QStringLiteral("Pages load failed: ") + QString::fromUtf8(e.what()),
-                          QStringLiteral("PagesNotifier"));
-    }
+    return loadRecords<Page>(std::move(workspaceId), toPageModel, QStringLiteral("Pages load failed: "),
+                             QStringLiteral("PagesNotifier"));
 }
 
 QCoro::Task<QString> PagesNotifier::addPage(QString workspaceId, QString title, QString htmlContent,

@@ -28,7 +28,7 @@ struct PageChanges {
 
 // The HTML pages of every loaded workspace, in store order, and the changes to them. A change
 // writes the local row flagged for the next push, reloads the workspace, starts a sync without
-// waiting and logs the action. One load runs at a time: a load asked for meanwhile is dropped.
+// waiting and logs the action. One load runs at a time: a load asked for meanwhile runs after it.
 class PagesNotifier final : public RecordHolder<PagesByWorkspace> {
     Q_OBJECT
 

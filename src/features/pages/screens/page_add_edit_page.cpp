@@ -506,12 +506,6 @@ void PageAddEditPage::reportSaveFailure(const std::exception& error) {
                    EditorSupport::errorColor);
 }
 
-bool PageAddEditPage::_confirmDiscardIfDirty() {
-    if (!hasUnsavedChanges())
-        return true;
-    return confirmsDiscard();
-}
-
 QString PageAddEditPage::draftPlace() const {
     return draftPlaceOf(RouteId::PageAdd, RouteId::PageEdit, _workspaceId, _pageId);
 }

@@ -38,7 +38,6 @@ public:
     static inline const QString kTemplateAsset = QStringLiteral("config/page_templates.json");
 
     QCoro::Task<> _savePage();
-    bool _confirmDiscardIfDirty();
     bool hasUnsavedChanges() const override { return _isDirty && !_saving; }
     void selectTemplate(const QString& id);
     void setPublic(bool on);

@@ -280,9 +280,10 @@ QCoro::Task<> PageListScreen::_togglePublic(QString pageId) {
 
 QCoro::Task<> PageListScreen::_deletePage(PageModel page) {
     QPointer<PageListScreen> self(this);
-    if (!_confirmDelete || !_confirmDelete(this, page.title))
+    if (!_confirmDelete)
         co_return;
-    if (!self)
+    const bool confirmed = co_await _confirmDelete(this, page.title);
+    if (!self || !confirmed)
         co_return;
     co_await _pages->deletePage(_workspaceId, page.id);
     if (!self)
@@ -290,6 +291,6 @@ QCoro::Task<> PageListScreen::_deletePage(PageModel page) {
     SnackBar::show(this, t().pageDeleted());
 }
 
-bool PageListScreen::askDelete(QWidget* parent, const QString& title) {
-    return confirmAction(parent, t().delete_(), t().confirmDeletePage(title), t().cancel(), t().delete_());
+QCoro::Task<bool> PageListScreen::askDelete(QWidget* parent, const QString& title) {
+    return confirmDeletion(parent, t().delete_(), t().confirmDeletePage(title));
 }

@@ -23,7 +23,7 @@ class PageListScreen final : public QWidget {
 
 public:
     using Navigate = std::function<void(const QString& location)>;
-    using ConfirmDelete = std::function<bool(QWidget* parent, const QString& title)>;
+    using ConfirmDelete = std::function<QCoro::Task<bool>(QWidget* parent, const QString& title)>;
 
     PageListScreen(Registry& registry, QString workspaceId, QWidget* parent = nullptr);
     ~PageListScreen() override;
@@ -58,7 +58,7 @@ private:
     void retranslate();
     void navigate(const QString& location);
     PageCard::Colors cardColors() const;
-    static bool askDelete(QWidget* parent, const QString& title);
+    static QCoro::Task<bool> askDelete(QWidget* parent, const QString& title);
 
     Registry& _registry;
     PagesNotifier* _pages;

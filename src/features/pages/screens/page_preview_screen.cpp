@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
+#include "core/database/store_changes.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
@@ -100,10 +101,9 @@ PagePreviewScreen::PagePreviewScreen(Registry& registry, QString workspaceId, st
     }
     spawn(_countGoals(), QStringLiteral("PagePreviewScreen._countGoals"));
     // `{{active_goals}}` follows goals completed, added or deleted while the preview is open.
-    connect(_registry.read(databaseProvider), &AppDatabase::tablesChanged, this, [this](TableMask tables) {
-        if (tables & (tableBit(TableId::Goals) | tableBit(TableId::GoalBooks)))
-            spawn(_countGoals(), QStringLiteral("PagePreviewScreen._countGoals"));
-    });
+    StoreChanges::follow(_registry.read(databaseProvider),
+                         tableBit(TableId::Goals) | tableBit(TableId::GoalBooks), this,
+                         [this] { spawn(_countGoals(), QStringLiteral("PagePreviewScreen._countGoals")); });
     rebuild();
 }
 

@@ -6,6 +6,7 @@
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/safe_html_document.h"
 #include "shared/widgets/tinted_icon.h"
+#include "shared/widgets/tinted_menu.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCache>
@@ -109,9 +110,11 @@ void PageCard::buildMenu() {
     auto* menu = new QMenu(_menu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
-        // The entries' icons read on the menu's colour.
-        const QColor ground = menu->palette().color(QPalette::Base);
-        const QColor text = readableOn(ground, palette().color(QPalette::WindowText), 3.0);
+        // The entries' icons read on the menu's colour and on the highlight under the pointer or
+        // the keys.
+        const QList<QColor> grounds{menu->palette().color(QPalette::Base),
+                                    menu->palette().color(QPalette::Highlight)};
+        const QColor text = readableOn(grounds, palette().color(QPalette::WindowText), 3.0);
         const auto add = [&](const QString& value, const QString& icon, const QString& label,
                              const QColor& color) {
             QAction* action = menu->addAction(QIcon(tintedIcon(icon, color, 18, devicePixelRatioF())), label);
@@ -125,8 +128,11 @@ void PageCard::buildMenu() {
         else
             add(QStringLiteral("togglePublic"), QStringLiteral("icons/glyph/icon-globe.svg"),
                 t().makePublic(), text);
+        const QColor red(0xFF5252);
         add(QStringLiteral("delete"), QStringLiteral("icons/glyph/icon-delete.svg"), t().delete_(),
-            readableOn(ground, QColor(0xFF5252), 3.0));
+            readableOn(grounds, red, 3.0));
+        // The entry that deletes reads in red, its icon and its label.
+        colourDefaultEntry(menu, menu->actions().constLast(), red);
     });
     _menu->setMenu(menu);
 }

@@ -8,6 +8,7 @@
 #include "core/router/ui/root_navigator.h"
 #include "core/services/backup_service.h"
 #include "core/sync/sync_status_text.h"
+#include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
 #include "features/settings/models/settings_links.h"
 #include "features/settings/providers/custom_theme_provider.h"
@@ -27,6 +28,7 @@
 #include <QEvent>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPalette>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -53,8 +55,13 @@ QCoro::Task<bool> askToImport(QWidget* parent, int workspaceCount) {
     bold.setBold(true);
     found->setFont(bold);
     column->addWidget(found);
-    auto* note = styledLabel(QStringLiteral("Existing data will be preserved. Duplicates will be skipped."),
-                             12, 400, Qt::gray, dialog);
+    // A softer grey line, as far as it reads on the dialog.
+    const QPalette& colours = dialog->palette();
+    auto* note =
+        styledLabel(QStringLiteral("Existing data will be preserved. Duplicates will be skipped."), 12, 400,
+                    readableOn({colours.color(QPalette::Window), colours.color(QPalette::Base)}, Qt::gray,
+                               smallTextRatio),
+                    dialog);
     note->setWordWrap(true);
     column->addWidget(note);
     // Named, not temporaries: GCC 12 mishandles aggregate temporaries around co_await.

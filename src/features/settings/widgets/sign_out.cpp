@@ -56,9 +56,11 @@ QCoro::Task<bool> signOut(Registry& registry, QPointer<QWidget> asker) {
         co_return false;
     const RunningMark mark;
     // An editor shown with unsaved changes is asked first: keeping them keeps the user signed in.
-    RootNavigator* navigator = navigatorKey().currentNavigator();
-    if (navigator && !navigator->mayLeavePages())
-        co_return false;
+    if (RootNavigator* navigator = navigatorKey().currentNavigator()) {
+        const bool agreed = co_await navigator->mayLeavePages();
+        if (!agreed)
+            co_return false;
+    }
     AuthNotifier* auth = registry.read(authProvider);
     // The outcome does not matter here: what counts is whether anything is still unsent. The
     // cycle also compares everything the server has with this device, so that records the

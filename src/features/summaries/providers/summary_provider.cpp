@@ -42,7 +42,9 @@ SummariesNotifier::SummariesNotifier(AppDatabase* store, SyncService* sync,
 }
 
 QCoro::Task<> SummariesNotifier::loadSummaries(QString workspaceId) {
-    return HolderSupport::loadList<Summary>(*this, _loads, _store, std::move(workspaceId), toSummaryModel);
+    return loadRecords<Summary>(std::move(workspaceId), toSummaryModel,
+                                QStringLiteral("Summaries load failed: "),
+                                QStringLiteral("SummariesNotifier"));
 }
 
 QCoro::Task<QString> SummariesNotifier::addSummary(SummaryInput input) {

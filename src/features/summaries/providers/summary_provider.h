@@ -23,7 +23,7 @@ struct SummaryInput {
 
 // The summaries of each loaded workspace, in store order, and every change to them. A change
 // writes the local row flagged for push, reloads the workspace, starts a sync without waiting and
-// logs the action. One load at a time: a load asked for while one runs is dropped, not queued.
+// logs the action. One load at a time: a load asked for while one runs is run after it.
 class SummariesNotifier final : public RecordHolder<QHash<QString, QList<SummaryModel>>> {
     Q_OBJECT
 

@@ -43,7 +43,9 @@ TimelineNotifier::TimelineNotifier(AppDatabase* store, SyncService* sync, Select
 }
 
 QCoro::Task<> TimelineNotifier::loadTimelines(QString workspaceId) {
-    return HolderSupport::loadList<Timeline>(*this, _loads, _store, std::move(workspaceId), toTimelineModel);
+    return loadRecords<Timeline>(std::move(workspaceId), toTimelineModel,
+                                 QStringLiteral("Timelines load failed: "),
+                                 QStringLiteral("TimelineNotifier"));
 }
 
 QCoro::Task<QString> TimelineNotifier::addTimeline(TimelineInput input) {
@@ -123,7 +125,7 @@ QCoro::Task<QList<TimelineRunShare>> TimelineNotifier::getRunShares(QString time
     QList<TimelineRunShare> shares;
     shares.reserve(rows.size());
     for (const TimerTimeline& row : rows)
-        shares << TimelineRunShare{row.startTime.toLocal(), row.elapsedSeconds,
+        shares << TimelineRunShare{row.id, row.startTime.toLocal(), row.elapsedSeconds,
                                    currentRuns.contains(row.runId)};
     co_return shares;
 }

@@ -25,6 +25,8 @@ struct TimelineInput {
 
 // One run's share of a timeline, as its history lists it.
 struct TimelineRunShare {
+    // The share's own row.
+    QString id;
     QDateTime startTime;
     qint64 elapsedSeconds = 0;
     // The stopwatch run is still being timed (running or paused): its share is not known yet.
@@ -34,7 +36,7 @@ struct TimelineRunShare {
 
 // The timelines of each loaded workspace, and every change to them. A change writes the local
 // row flagged for push, reloads the workspace, starts a sync without waiting and logs the
-// action. Only one load runs at a time: a load asked for while one runs is dropped, not queued.
+// action. Only one load runs at a time: a load asked for while one runs is run after it.
 class TimelineNotifier final : public RecordHolder<QHash<QString, QList<TimelineModel>>> {
     Q_OBJECT
 

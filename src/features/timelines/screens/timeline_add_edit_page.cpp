@@ -1,5 +1,7 @@
 #include "features/timelines/screens/timeline_add_edit_page.h"
 
+#include "core/database/database_provider.h"
+#include "core/database/store_changes.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/platform/ui/qt_file_dialogs.h"
 #include "core/providers/registry.h"
@@ -14,6 +16,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/keyed_rows.h"
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/themed_svg_icon.h"
 #include "shared/widgets/themed_text_field.h"
@@ -36,11 +39,12 @@ QString tabStyle(const QColor& fill, const QColor& text, bool bold) {
 }
 } // namespace
 
-TimelineHistoryTab::TimelineHistoryTab(TimelineNotifier* timelines, const TimelineModel& timeline,
-                                       const QColor& odd, const QColor& even, const QColor& text,
-                                       QWidget* parent)
+TimelineHistoryTab::TimelineHistoryTab(TimelineNotifier* timelines, AppDatabase* store,
+                                       const TimelineModel& timeline, const QColor& odd, const QColor& even,
+                                       const QColor& text, QWidget* parent)
     : QWidget(parent)
     , _timelines(timelines)
+    , _timelineId(timeline.id)
     , _odd(odd)
     , _even(even)
     , _text(text)
@@ -57,66 +61,77 @@ TimelineHistoryTab::TimelineHistoryTab(TimelineNotifier* timelines, const Timeli
     _list->setContentsMargins(16, 16, 16, 16);
     _list->setSpacing(6);
     _list->addStretch(1);
+    _keyed = std::make_unique<KeyedRows<Row>>(_list, [this](const Row& row, int) { return makeRow(row); });
     scroll->setWidget(body);
     _stack->addWidget(scroll);
-    spawn(load(timeline.id), QStringLiteral("TimelineAddEditPage.TimelineHistoryTab"));
+    // A run's share is written when the run is uploaded here or pulled, and a run still being
+    // timed ends with the stopwatch's state.
+    StoreChanges::follow(store, tableBit(TableId::TimerTimelines) | tableBit(TableId::TimerStateTable), this,
+                         [this] { spawn(load(), QStringLiteral("TimelineAddEditPage.TimelineHistoryTab")); });
+    spawn(load(), QStringLiteral("TimelineAddEditPage.TimelineHistoryTab"));
 }
 
-QCoro::Task<> TimelineHistoryTab::load(QString timelineId) {
+TimelineHistoryTab::~TimelineHistoryTab() = default;
+
+QCoro::Task<> TimelineHistoryTab::load() {
     QPointer<TimelineHistoryTab> self(this);
+    const int generation = ++_reads;
     QList<TimelineRunShare> shares;
     try {
-        shares = co_await _timelines->getRunShares(timelineId);
+        // Named: GCC 12 destroys a temporary of a co_await expression twice.
+        auto reading = _timelines->getRunShares(_timelineId);
+        shares = co_await std::move(reading);
     } catch (...) {
-        // A failed read leaves the progress indicator, and says why.
+        // A failed read leaves what is shown (the progress indicator at first), and says why.
         const QString message = currentExceptionText();
         SpawnErrors::report(QStringLiteral("TimelineHistoryTab.load"), message);
         if (self)
             EditorSupport::showMessage(this, t().error() + QStringLiteral(": ") + message);
         co_return;
     }
-    if (!self)
+    // Only the newest read shows: an older one that ends later is stale.
+    if (!self || generation != _reads)
         co_return;
     _loading = false;
-    if (shares.isEmpty()) {
-        _stack->setCurrentIndex(1);
-        Q_EMIT loaded();
-        co_return;
+    _rows.clear();
+    for (int i = 0; i < shares.size(); ++i) {
+        const TimelineRunShare& share = shares.at(i);
+        _rows << Row{TimingRules::dayKey(share.startTime.date()),
+                     share.startTime.time().toString(QStringLiteral("HH:mm:ss")),
+                     share.running ? t().timerRunning() : formatDuration(share.elapsedSeconds),
+                     i % 2 == 0 ? _odd : _even, share.id};
     }
+    // The rows of shares that stayed keep their place and the scroll.
+    _keyed->show(_rows);
+    _stack->setCurrentIndex(_rows.isEmpty() ? 1 : 2);
+    Q_EMIT loaded();
+}
+
+QWidget* TimelineHistoryTab::makeRow(const Row& row) const {
+    auto* box = new QWidget;
+    box->setAutoFillBackground(true);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Window, row.background);
+    pal.setColor(QPalette::WindowText, _text);
+    box->setPalette(pal);
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(14, 8, 14, 8);
+    auto* when = new QVBoxLayout;
+    auto* day = new QLabel(row.day, box);
+    QFont bold = day->font();
+    bold.setBold(true);
+    day->setFont(bold);
+    when->addWidget(day);
+    when->addWidget(new QLabel(row.time, box));
+    line->addLayout(when);
+    line->addStretch(1);
+    auto* duration = new QLabel(row.duration, box);
     QFont mono = font();
     mono.setFamily(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
-    for (int i = 0; i < shares.size(); ++i) {
-        const TimelineRunShare& share = shares.at(i);
-        const Row row{TimingRules::dayKey(share.startTime.date()),
-                      share.startTime.time().toString(QStringLiteral("HH:mm:ss")),
-                      share.running ? t().timerRunning() : formatDuration(share.elapsedSeconds),
-                      i % 2 == 0 ? _odd : _even};
-        _rows << row;
-        auto* box = new QWidget;
-        box->setAutoFillBackground(true);
-        QPalette pal = box->palette();
-        pal.setColor(QPalette::Window, row.background);
-        pal.setColor(QPalette::WindowText, _text);
-        box->setPalette(pal);
-        auto* line = new QHBoxLayout(box);
-        line->setContentsMargins(14, 8, 14, 8);
-        auto* when = new QVBoxLayout;
-        auto* day = new QLabel(row.day, box);
-        QFont bold = day->font();
-        bold.setBold(true);
-        day->setFont(bold);
-        when->addWidget(day);
-        when->addWidget(new QLabel(row.time, box));
-        line->addLayout(when);
-        line->addStretch(1);
-        auto* duration = new QLabel(row.duration, box);
-        duration->setFont(mono);
-        line->addWidget(duration);
-        _list->insertWidget(_list->count() - 1, box);
-    }
-    _stack->setCurrentIndex(2);
-    Q_EMIT loaded();
+    duration->setFont(mono);
+    line->addWidget(duration);
+    return box;
 }
 
 TimelineAddEditPage::TimelineAddEditPage(Registry& registry, QString workspaceId,
@@ -293,7 +308,8 @@ void TimelineAddEditPage::selectTab(int tab) {
         return;
     _tab = tab;
     if (tab == 1 && !_history) {
-        _history = new TimelineHistoryTab(_timelines, *_timeline, _odd, _even, _text);
+        _history = new TimelineHistoryTab(_timelines, _registry.read(databaseProvider), *_timeline, _odd,
+                                          _even, _text);
         _tabs->addWidget(_history);
     }
     _tabs->setCurrentWidget(tab == 1 ? static_cast<QWidget*>(_history) : _form);

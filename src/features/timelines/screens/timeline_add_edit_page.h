@@ -7,11 +7,14 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcorotask.h>
 
 class FileDialogs;
 class QLabel;
+template <typename Item> class KeyedRows;
+class AppDatabase;
 class QPushButton;
 class QStackedLayout;
 class QVBoxLayout;
@@ -19,13 +22,15 @@ class Registry;
 class ThemedTextField;
 class TimePicker;
 
-// The History tab: the stopwatch runs attached to one timeline, with the time each added.
+// The History tab: the stopwatch runs attached to one timeline, with the time each added; it
+// follows the runs' shares as they are written (an upload here, a pull, a run that ends).
 class TimelineHistoryTab final : public QWidget {
     Q_OBJECT
 
 public:
-    TimelineHistoryTab(TimelineNotifier* timelines, const TimelineModel& timeline, const QColor& odd,
-                       const QColor& even, const QColor& text, QWidget* parent = nullptr);
+    TimelineHistoryTab(TimelineNotifier* timelines, AppDatabase* store, const TimelineModel& timeline,
+                       const QColor& odd, const QColor& even, const QColor& text, QWidget* parent = nullptr);
+    ~TimelineHistoryTab() override;
 
     bool isLoading() const { return _loading; }
     // The rows as shown: day, time of day and the share's duration.
@@ -34,6 +39,9 @@ public:
         QString time;
         QString duration;
         QColor background;
+        // The share's own row.
+        QString id;
+        bool operator==(const Row&) const = default;
     };
     QList<Row> rows() const { return _rows; }
     QLabel* emptyLabel() const { return _empty; }
@@ -42,17 +50,21 @@ Q_SIGNALS:
     void loaded();
 
 private:
-    QCoro::Task<> load(QString timelineId);
+    QCoro::Task<> load();
+    QWidget* makeRow(const Row& row) const;
 
     TimelineNotifier* _timelines;
+    QString _timelineId;
     QColor _odd;
     QColor _even;
     QColor _text;
     bool _loading = true;
+    int _reads = 0;
     QList<Row> _rows;
     QStackedLayout* _stack;
     QLabel* _empty;
     QVBoxLayout* _list;
+    std::unique_ptr<KeyedRows<Row>> _keyed;
 };
 
 // Creates a timeline or edits one: title, time to spend in (free text or a picked file),

@@ -3,16 +3,14 @@
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
-#include "core/utils/exception_text.h"
-#include "core/utils/spawn.h"
 #include "features/timelines/providers/timeline_provider.h"
+#include "features/timelines/providers/timeline_totals.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/entry_animation.h"
 #include "shared/widgets/settings_ui.h"
 
 #include <QLabel>
-#include <QPointer>
 
 namespace {
 // Room below the last row for the action bar.
@@ -31,7 +29,8 @@ TimelineListWidget::TimelineListWidget(Registry& registry, QWidget* parent)
     : RecordCardTab(registry,
                     {.name = QStringLiteral("TimelineListWidget"),
                      .records = registry.read(timelineProvider),
-                     .tables = tableBit(TableId::Timelines),
+                     // The tiles' totals are sums of the runs' shares.
+                     .tables = tableBit(TableId::Timelines) | TimelineTotals::kMadeOf,
                      .selection = registry.read(selectedTimelineIdProvider),
                      .editRoute = RouteId::TimelineEdit,
                      .addRoute = RouteId::TimelineAdd,
@@ -42,25 +41,28 @@ TimelineListWidget::TimelineListWidget(Registry& registry, QWidget* parent)
                      .deleteHeading = &Translations::deleteTimeline},
                     parent)
     , _timelines(registry.read(timelineProvider))
-    , _entries(new EntryAnimator(this)) {
+    , _entries(new EntryAnimator(this))
+    , _totals(new TimelineTotals(_timelines, this)) {
+    connect(_totals, &TimelineTotals::changed, this, [this] {
+        for (TimelineCard* card : visibleCards())
+            card->setTotalSeconds(_totals->of(card->timeline().id));
+    });
     start();
 }
 
 TimelineListWidget::~TimelineListWidget() = default;
 
+int TimelineListWidget::totalsRequests() const {
+    return _totals->requests();
+}
+
 QCoro::Task<> TimelineListWidget::load(QString workspaceId) {
-    return _timelines->loadTimelines(workspaceId);
+    return _totals->reload(std::move(workspaceId));
 }
 
 QStringList TimelineListWidget::readList(const QString& workspaceId) {
-    QList<TimelineModel> list = _timelines->timelinesFor(workspaceId);
-    if (list == shownList() && _totalsGeneration != 0)
-        return LazyCardGrid::idsOf(list);
-    const QStringList ids = setShownList(std::move(list));
-    // Totals are read once per new list, for every tile at once, not at every repaint.
-    ++_totalsGeneration;
-    if (!ids.isEmpty())
-        spawn(fetchTotals(workspaceId, ids), QStringLiteral("TimelineListWidget.totals"));
+    const QStringList ids = setShownList(_timelines->timelinesFor(workspaceId));
+    _totals->show(ids);
     return ids;
 }
 
@@ -77,29 +79,6 @@ void TimelineListWidget::recolour() {
     RecordCardTab::recolour();
 }
 
-QCoro::Task<> TimelineListWidget::fetchTotals(QString workspaceId, QStringList ids) {
-    QPointer<TimelineListWidget> self(this);
-    const int generation = _totalsGeneration;
-    ++_totalsRequests;
-    QHash<QString, qint64> totals;
-    try {
-        totals = co_await _timelines->getTotalsForTimelines(ids);
-    } catch (...) {
-        // An unreadable total shows as 00:00:00.
-        SpawnErrors::report(QStringLiteral("TimelineListWidget.fetchTotals"), currentExceptionText());
-        co_return;
-    }
-    if (!self || generation != _totalsGeneration || workspaceId != this->workspaceId())
-        co_return;
-    _totals = totals;
-    for (TimelineCard* card : visibleCards())
-        card->setTotalSeconds(totalOf(card->timeline().id));
-}
-
-std::optional<qint64> TimelineListWidget::totalOf(const QString& id) const {
-    return _totals.contains(id) ? std::optional<qint64>(_totals.value(id)) : std::nullopt;
-}
-
 TimelineCard* TimelineListWidget::newCard(const TimelineModel& timeline, int index, QWidget* canvas) {
     auto* card = new TimelineCard(timeline, false, cardColors(), canvas);
     _entries->enter(card, timeline.id, index);
@@ -108,7 +87,7 @@ TimelineCard* TimelineListWidget::newCard(const TimelineModel& timeline, int ind
 
 void TimelineListWidget::fillCard(TimelineCard* card, const TimelineModel& timeline, int) {
     card->setTimeline(timeline);
-    card->setTotalSeconds(totalOf(timeline.id));
+    card->setTotalSeconds(_totals->of(timeline.id));
 }
 
 QCoro::Task<> TimelineListWidget::deleteRecord(QString workspaceId, QString id) {

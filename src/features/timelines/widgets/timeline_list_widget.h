@@ -4,14 +4,14 @@
 #include "features/timelines/widgets/timeline_card.h"
 #include "features/workspaces/widgets/record_card_tab.h"
 
-#include <QHash>
-
 class EntryAnimator;
 class TimelineNotifier;
+class TimelineTotals;
 
 // The timelines tab of the workspace screen: square tiles with each timeline's title and total
 // tracked time, a tap selects and a double tap opens the editor; the bar at the bottom deletes
 // the selected timeline and adds one. Only the tiles in view exist, so a long list stays quick.
+// The totals follow the runs' shares as the titles follow the timelines, whoever wrote them.
 class TimelineListWidget final : public RecordCardTab<TimelineCard, TimelineModel> {
     Q_OBJECT
 
@@ -20,8 +20,7 @@ public:
     ~TimelineListWidget() override;
 
     // How many times the totals were asked of the store.
-    int totalsRequests() const { return _totalsRequests; }
-    const QHash<QString, qint64>& totals() const { return _totals; }
+    int totalsRequests() const;
     EntryAnimator* entryAnimator() const { return _entries; }
 
     void openTimeline(const QString& id) { openRecord(id); }
@@ -39,12 +38,7 @@ protected:
     TimelineCard::Colors cardColors() const override;
 
 private:
-    QCoro::Task<> fetchTotals(QString workspaceId, QStringList ids);
-    std::optional<qint64> totalOf(const QString& id) const;
-
     TimelineNotifier* _timelines;
     EntryAnimator* _entries;
-    QHash<QString, qint64> _totals;
-    int _totalsGeneration = 0;
-    int _totalsRequests = 0;
+    TimelineTotals* _totals;
 };

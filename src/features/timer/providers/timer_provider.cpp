@@ -224,13 +224,43 @@ QCoro::Task<> TimerNotifier::_persistAttachments(QString workspaceId) {
     co_await _store->batch(std::move(write));
 }
 
-QCoro::Task<> TimerNotifier::_loadWorkspaceTimer(QString workspaceId) {
+QCoro::Task<QList<HistoryEntry>> TimerNotifier::readTodaysRuns() {
     const std::optional<QString> filter = _memberFilter ? _memberFilter->state() : std::nullopt;
     const QList<TimerHistoryData> rows = co_await _store->getTimerHistoryForDate(_todayMidnight(), filter);
     QList<HistoryEntry> history;
     history.reserve(rows.size());
     for (const TimerHistoryData& row : rows)
         history << HistoryEntry::of(row);
+    co_return history;
+}
+
+QCoro::Task<> TimerNotifier::reloadHistory(QString workspaceId) {
+    // A timer not loaded yet reads its runs with the rest when it is.
+    if (!state().contains(workspaceId))
+        co_return;
+    // Named: GCC 12 destroys a temporary of a co_await expression twice.
+    auto reading = readTodaysRuns();
+    QList<HistoryEntry> history = co_await std::move(reading);
+    if (!state().contains(workspaceId))
+        co_return;
+    // The timer as it stands once the runs are read: only its history is replaced, and the runs
+    // that stayed keep their selection.
+    TimerData data = dataFor(workspaceId);
+    QSet<QString> selected;
+    for (const HistoryEntry& entry : std::as_const(data.history)) {
+        if (entry.isSelected)
+            selected.insert(entry.id);
+    }
+    for (HistoryEntry& entry : history)
+        entry.isSelected = selected.contains(entry.id);
+    data.history = std::move(history);
+    publish(workspaceId, data);
+}
+
+QCoro::Task<> TimerNotifier::_loadWorkspaceTimer(QString workspaceId) {
+    // Named: GCC 12 destroys a temporary of a co_await expression twice.
+    auto reading = readTodaysRuns();
+    const QList<HistoryEntry> history = co_await std::move(reading);
     const std::optional<TimerStateTableData> stored =
         co_await _store->getById<TimerStateTableData>(stateRowId(workspaceId));
     TimerData data;

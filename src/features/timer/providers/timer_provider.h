@@ -44,6 +44,10 @@ public:
 
     QCoro::Task<> loadState(QString workspaceId);
     QCoro::Task<> _loadWorkspaceTimer(QString workspaceId);
+    // Reads today's runs again (a run uploaded, pulled or deleted anywhere) and replaces the
+    // workspace's history with them, leaving the running timer and the selected runs alone;
+    // nothing for a timer not loaded yet.
+    QCoro::Task<> reloadHistory(QString workspaceId);
 
     // Stores the run with its attached timelines in one transaction; an upload that failed can
     // simply be repeated, it rewrites the same rows.
@@ -64,6 +68,7 @@ private:
     // Keeps the timelines attached to the current run in the store, so that they survive a quit.
     QCoro::Task<> _persistAttachments(QString workspaceId);
     QCoro::Task<> _ensureInitialized();
+    QCoro::Task<QList<HistoryEntry>> readTodaysRuns();
     void log(const QString& action, const QString& workspaceId, const QJsonObject& metadata);
 
     AppDatabase* _store;

@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -95,9 +96,11 @@ TimerScreen::TimerScreen(Registry& registry, QString workspaceId, QWidget* paren
     _tick->setInterval(DelayScale::seconds(1));
     connect(_tick, &QTimer::timeout, this, [this] { _timer->tick(_workspaceId); });
     connect(_data, &HolderBase::changed, this, &TimerScreen::refresh);
-    StoreChanges::follow(
-        registry.read(databaseProvider), tableBit(TableId::TimerStateTable) | tableBit(TableId::TimerHistory),
-        this, [this] { spawn(_timer->loadState(_workspaceId), QStringLiteral("TimerScreen.sync")); });
+    // The running timer is this device's own and lives in its holder; today's runs and their total
+    // come from the stored runs, wherever they were made.
+    StoreChanges::follow(registry.read(databaseProvider), tableBit(TableId::TimerHistory), this, [this] {
+        spawn(_timer->reloadHistory(_workspaceId), QStringLiteral("TimerScreen.runsChanged"));
+    });
     connect(registry.read(currentPaletteIdProvider), &HolderBase::changed, this, &TimerScreen::refresh);
     refresh();
 }
@@ -162,9 +165,9 @@ void TimerScreen::run(TimerButtons::Action action) {
     const QString ws = _workspaceId;
     switch (action) {
     case TimerButtons::Action::DeleteSelected:
-        if (_confirm && !_confirm(this, t().deleteRun(), t().confirmDeleteRun(), t().delete_()))
-            break;
-        spawn(_timer->deleteSelected(ws), QStringLiteral("TimerScreen.deleteSelected"));
+        runOnceAsked(t().deleteRun(), t().confirmDeleteRun(), t().delete_(), [this, ws] {
+            spawn(_timer->deleteSelected(ws), QStringLiteral("TimerScreen.deleteSelected"));
+        });
         break;
     case TimerButtons::Action::Play:
     case TimerButtons::Action::Resume:
@@ -175,10 +178,12 @@ void TimerScreen::run(TimerButtons::Action action) {
         break;
     case TimerButtons::Action::Stop:
         // Stopping discards the time counted so far.
-        if (_data->state().currentRun && _confirm &&
-            !_confirm(this, t().stopTimerTitle(), t().stopTimerMessage(), t().stop()))
+        if (!_data->state().currentRun) {
+            spawn(_timer->stop(ws), QStringLiteral("TimerScreen.stop"));
             break;
-        spawn(_timer->stop(ws), QStringLiteral("TimerScreen.stop"));
+        }
+        runOnceAsked(t().stopTimerTitle(), t().stopTimerMessage(), t().stop(),
+                     [this, ws] { spawn(_timer->stop(ws), QStringLiteral("TimerScreen.stop")); });
         break;
     case TimerButtons::Action::Upload:
         spawn(_timer->upload(ws), QStringLiteral("TimerScreen.upload"));
@@ -187,6 +192,23 @@ void TimerScreen::run(TimerButtons::Action action) {
         pushPage(new TimerTimelinePickerPage(_registry));
         break;
     }
+}
+
+void TimerScreen::runOnceAsked(const QString& heading, const QString& message, const QString& actionText,
+                               std::function<void()> action) {
+    if (!_confirm) {
+        action();
+        return;
+    }
+    spawn(askThenRun(heading, message, actionText, std::move(action)), QStringLiteral("TimerScreen.ask"));
+}
+
+QCoro::Task<> TimerScreen::askThenRun(QString heading, QString message, QString actionText,
+                                      std::function<void()> action) {
+    QPointer<TimerScreen> self(this);
+    const bool confirmed = co_await _confirm(this, heading, message, actionText);
+    if (self && confirmed)
+        action();
 }
 
 void TimerScreen::refresh() {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <qcorotask.h>
 
 class HistoryList;
 class QLabel;
@@ -31,8 +32,8 @@ public:
     void setPagePusher(PagePusher pusher) { _pushPage = std::move(pusher); }
     // Asks before a run is deleted or a running stopwatch stopped; true to go on. The shared
     // confirmation by default.
-    using Confirm = std::function<bool(QWidget* parent, const QString& heading, const QString& message,
-                                       const QString& action)>;
+    using Confirm = std::function<QCoro::Task<bool>(QWidget* parent, const QString& heading,
+                                                    const QString& message, const QString& action)>;
     void setConfirmation(Confirm confirm) { _confirm = std::move(confirm); }
 
     TimerDisplay* display() const { return _display; }
@@ -53,6 +54,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Runs `action` once the user agreed to what the question asks (the question left open).
+    void runOnceAsked(const QString& heading, const QString& message, const QString& actionText,
+                      std::function<void()> action);
+    QCoro::Task<> askThenRun(QString heading, QString message, QString actionText,
+                             std::function<void()> action);
     void refresh();
     void placeDrawer();
     void pushPage(QWidget* page);

@@ -1,20 +1,22 @@
 #include "features/timer/screens/timer_timeline_picker_page.h"
 
+#include "core/database/database_provider.h"
+#include "core/database/store_changes.h"
 #include "core/providers/registry.h"
 #include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
-#include "core/utils/card_grid_rules.h"
-#include "core/utils/exception_text.h"
 #include "core/utils/spawn.h"
 #include "features/timelines/providers/timeline_provider.h"
+#include "features/timelines/providers/timeline_totals.h"
 #include "features/timelines/screens/timeline_add_edit_page.h"
 #include "features/timelines/widgets/timeline_card.h"
 #include "features/timer/providers/timer_provider.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/lazy_card_grid.h"
 #include "shared/widgets/page_title.h"
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/themed_svg_icon.h"
@@ -22,16 +24,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 
 TimerTimelinePickerPage::TimerTimelinePickerPage(Registry& registry, QWidget* parent)
     : QWidget(parent)
     , _registry(registry)
     , _message(new QLabel(this))
-    , _scroll(new QScrollArea(this))
-    , _grid(new QWidget)
+    , _totals(new TimelineTotals(registry.read(timelineProvider), this))
     , _set(new QPushButton(t().setLabel(), this))
     , _add(makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
                           QStringLiteral("timer_timeline_set"), t().newTimeline(), 48, this)) {
@@ -59,14 +58,44 @@ TimerTimelinePickerPage::TimerTimelinePickerPage(Registry& registry, QWidget* pa
     _message->setAlignment(Qt::AlignCenter);
     _message->setWordWrap(true);
     column->addWidget(_message, 1);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidget(_grid);
-    column->addWidget(_scroll, 1);
+    LazyCardGrid::Shape shape;
+    shape.squareCards = true;
+    shape.twoColumnsFrom = 600;
+    // Room below the last row for the floating add button.
+    shape.bottomRoom = 80;
+    _grid = new LazyCardGrid(
+        shape,
+        [this](int index, QWidget* canvas) {
+            const QString id = _list.at(index).id;
+            auto* card = new TimelineCard(_list.at(index), _selection.contains(id), cardColors(), canvas);
+            connect(card, &TimelineCard::tapped, this, [this, id] { toggle(id); });
+            return card;
+        },
+        [this](QWidget* shown, int index) {
+            auto* card = static_cast<TimelineCard*>(shown);
+            const TimelineModel& timeline = _list.at(index);
+            card->setTimeline(timeline);
+            card->setSelected(_selection.contains(timeline.id));
+            card->setTotalSeconds(_totals->of(timeline.id));
+        },
+        this);
+    column->addWidget(_grid, 1);
     connect(back, &QPushButton::clicked, this, &TimerTimelinePickerPage::close);
     connect(_set, &QPushButton::clicked, this, &TimerTimelinePickerPage::set);
     connect(_add, &QPushButton::clicked, this, &TimerTimelinePickerPage::addTimeline);
     _pushPage = [this](QWidget* page) { NavigatorSteps::pushPage(this, page); };
     connect(registry.read(timelineProvider), &HolderBase::changed, this, &TimerTimelinePickerPage::refresh);
+    connect(_totals, &TimelineTotals::changed, this, [this] {
+        for (TimelineCard* card : cards())
+            card->setTotalSeconds(_totals->of(card->timeline().id));
+    });
+    // The tiles' titles and their totals, however they were written (another screen, a pull).
+    StoreChanges::follow(registry.read(databaseProvider),
+                         tableBit(TableId::Timelines) | TimelineTotals::kMadeOf, this, [this] {
+                             if (const auto ws = _registry.read(selectedWorkspaceIdProvider)->state())
+                                 spawn(_totals->reload(*ws),
+                                       QStringLiteral("TimerTimelinePickerPage.storeChanged"));
+                         });
     refresh();
 }
 
@@ -89,7 +118,6 @@ void TimerTimelinePickerPage::resizeEvent(QResizeEvent* event) {
     // The floating add button sits at the bottom centre, over the grid.
     _add->move((width() - _add->width()) / 2, height() - _add->height() - 16);
     _add->raise();
-    refresh();
 }
 
 void TimerTimelinePickerPage::toggle(const QString& timelineId) {
@@ -97,7 +125,7 @@ void TimerTimelinePickerPage::toggle(const QString& timelineId) {
         _selection.removeAll(timelineId);
     else
         _selection << timelineId;
-    for (TimelineCard* card : std::as_const(_cards))
+    for (TimelineCard* card : cards())
         card->setSelected(_selection.contains(card->timeline().id));
 }
 
@@ -123,80 +151,54 @@ void TimerTimelinePickerPage::close() {
         navigator->pop();
 }
 
+QList<TimelineCard*> TimerTimelinePickerPage::cards() const {
+    return _grid->cardsAs<TimelineCard>();
+}
+
+int TimerTimelinePickerPage::columnCount() const {
+    return _grid->columnCount();
+}
+
+const QHash<QString, qint64>& TimerTimelinePickerPage::totals() const {
+    return _totals->all();
+}
+
+TimelineCard::Colors TimerTimelinePickerPage::cardColors() const {
+    const ThemePalette palette = currentViewPalette(_registry);
+    const ColorScheme& scheme = _registry.read(themeDataProvider)->state().colorScheme;
+    return {palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer),
+            palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer),
+            palette.color(QStringLiteral("color-text-primary"), Qt::white)};
+}
+
 void TimerTimelinePickerPage::refresh() {
     const auto ws = _registry.read(selectedWorkspaceIdProvider)->state();
-    qDeleteAll(_cards);
-    _cards.clear();
     if (!ws) {
         _message->setText(t().noWorkspaceSelected());
         _message->show();
-        _scroll->hide();
+        _grid->hide();
         _set->hide();
         _add->hide();
         return;
     }
     _set->show();
     _add->show();
-    const QList<TimelineModel> list = _registry.read(timelineProvider)->timelinesFor(*ws);
-    if (list.isEmpty()) {
+    _list = _registry.read(timelineProvider)->timelinesFor(*ws);
+    const QStringList ids = LazyCardGrid::idsOf(_list);
+    // The grid matches the list to its tiles by id: a tile that stays keeps its place and focus.
+    _grid->setIds(ids);
+    _totals->show(ids);
+    if (_list.isEmpty()) {
         _message->setText(t().noTimelinesToday());
         _message->show();
-        _scroll->hide();
+        _grid->hide();
         return;
     }
     _message->hide();
-    _scroll->show();
-    QStringList ids;
-    for (const TimelineModel& timeline : list)
-        ids << timeline.id;
-    if (ids != _totalsFor) {
-        // The totals are read once for the whole list, not per tile or repaint.
-        _totalsFor = ids;
-        spawn(fetchTotals(ids), QStringLiteral("TimerTimelinePickerPage.totals"));
-    }
-    _columns = cardGridColumns(width(), 600, 900);
-    // The cells share the page's width (the viewport is not laid out yet when the page is
-    // resized), with room for a scroll bar.
-    const int cell = qMax(80, (width() - _scroll->verticalScrollBar()->sizeHint().width()) / _columns);
-    const int cellHeight = cardCellHeight(cell);
-    const ThemePalette palette = currentViewPalette(_registry);
-    const ColorScheme& scheme = _registry.read(themeDataProvider)->state().colorScheme;
-    const TimelineCard::Colors colors{
-        palette.color(QStringLiteral("color-primary-500"), scheme.primaryContainer),
-        palette.color(QStringLiteral("color-primary-600"), scheme.secondaryContainer),
-        palette.color(QStringLiteral("color-text-primary"), Qt::white)};
-    for (int i = 0; i < list.size(); ++i) {
-        auto* card = new TimelineCard(list.at(i), _selection.contains(list.at(i).id), colors, _grid);
-        const QString id = list.at(i).id;
-        connect(card, &TimelineCard::tapped, this, [this, id] { toggle(id); });
-        if (_totals.contains(id))
-            card->setTotalSeconds(_totals.value(id));
-        const int col = layoutDirection() == Qt::RightToLeft ? _columns - 1 - (i % _columns) : i % _columns;
-        card->setGeometry(col * cell, (i / _columns) * cellHeight, cell, cell);
-        card->show();
-        _cards << card;
-    }
-    _grid->setFixedSize(cell * _columns, int((list.size() + _columns - 1) / _columns) * cellHeight + 80);
-}
-
-QCoro::Task<> TimerTimelinePickerPage::fetchTotals(QStringList ids) {
-    QPointer<TimerTimelinePickerPage> self(this);
-    const int generation = ++_totalsGeneration;
-    QHash<QString, qint64> totals;
-    try {
-        totals = co_await _registry.read(timelineProvider)->getTotalsForTimelines(ids);
-    } catch (...) {
-        // An unreadable total shows as 00:00:00.
-        SpawnErrors::report(QStringLiteral("TimerTimelinePickerPage.fetchTotals"), currentExceptionText());
-        co_return;
-    }
-    if (!self || generation != _totalsGeneration)
-        co_return;
-    _totals = totals;
-    for (TimelineCard* card : std::as_const(_cards)) {
-        if (_totals.contains(card->timeline().id))
-            card->setTotalSeconds(_totals.value(card->timeline().id));
-    }
+    _grid->show();
+    const TimelineCard::Colors colors = cardColors();
+    for (TimelineCard* card : cards())
+        card->setColors(colors);
 }
 
 void TimerTimelinePickerPage::addTimeline() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "features/timelines/models/timeline_model.h"
+#include "features/timelines/widgets/timeline_card.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -7,11 +10,11 @@
 #include <functional>
 #include <qcorotask.h>
 
+class LazyCardGrid;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class Registry;
-class TimelineCard;
+class TimelineTotals;
 
 // Picks timelines of the selected workspace to attach to the running timer: taps select, in
 // order, and "Set" attaches them.
@@ -32,11 +35,12 @@ public:
     void toggle(const QString& timelineId);
     // Attaches the selected timelines in the order they were tapped, then closes the page.
     void set();
-    QList<TimelineCard*> cards() const { return _cards; }
+    // The tiles that exist (those in view), in list order.
+    QList<TimelineCard*> cards() const;
     QPushButton* setButton() const { return _set; }
-    int columnCount() const { return _columns; }
-    // The total tracked time of each shown timeline, read once per list shown.
-    const QHash<QString, qint64>& totals() const { return _totals; }
+    int columnCount() const;
+    // The total tracked time of each shown timeline.
+    const QHash<QString, qint64>& totals() const;
 
 Q_SIGNALS:
     void closed();
@@ -48,19 +52,15 @@ protected:
 private:
     void refresh();
     void close();
-    QCoro::Task<> fetchTotals(QStringList ids);
+    TimelineCard::Colors cardColors() const;
 
     Registry& _registry;
     QStringList _selection;
-    QList<TimelineCard*> _cards;
-    int _columns = 1;
-    QStringList _totalsFor;
-    QHash<QString, qint64> _totals;
-    int _totalsGeneration = 0;
+    QList<TimelineModel> _list;
     bool _shown = false;
     QLabel* _message;
-    QScrollArea* _scroll;
-    QWidget* _grid;
+    TimelineTotals* _totals;
+    LazyCardGrid* _grid = nullptr;
     QPushButton* _set;
     QPushButton* _add;
     PagePusher _pushPage;

@@ -4,6 +4,7 @@
 #include "core/providers/theme_provider.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/duration_text.h"
+#include "core/utils/keyed_diff.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/themed_svg_icon.h"
@@ -13,23 +14,43 @@
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
+#include <QSet>
 
 void HistoryModel::setEntries(const QList<HistoryEntry>& entries) {
-    if (entries.size() == _entries.size()) {
-        // Same rows (a selection change): repaint instead of rebuilding the view.
-        bool sameIds = true;
-        for (int i = 0; i < entries.size() && sameIds; ++i)
-            sameIds = entries.at(i).id == _entries.at(i).id;
-        if (sameIds) {
-            _entries = entries;
-            if (!entries.isEmpty())
-                Q_EMIT dataChanged(index(0), index(int(entries.size()) - 1));
-            return;
-        }
+    // Runs keep their rows (and the view its current row and scroll) when the runs before them
+    // come and go; only a new order lays every row out again.
+    if (!KeyedDiff::sameOrder(_entries, entries)) {
+        beginResetModel();
+        _entries = entries;
+        endResetModel();
+        return;
     }
-    beginResetModel();
-    _entries = entries;
-    endResetModel();
+    QSet<QString> listed;
+    for (const HistoryEntry& entry : entries)
+        listed.insert(entry.id);
+    // From the last up, so that the rows above keep their places.
+    for (qsizetype i = _entries.size() - 1; i >= 0; --i) {
+        if (listed.contains(_entries.at(i).id))
+            continue;
+        beginRemoveRows(QModelIndex(), int(i), int(i));
+        _entries.removeAt(i);
+        endRemoveRows();
+    }
+    // What stayed is in the new order: each new run goes in at its place, each changed one
+    // (its selection, its times) is repainted.
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const HistoryEntry& entry = entries.at(i);
+        if (i < _entries.size() && _entries.at(i).id == entry.id) {
+            if (!(_entries.at(i) == entry)) {
+                _entries[i] = entry;
+                Q_EMIT dataChanged(index(int(i)), index(int(i)));
+            }
+            continue;
+        }
+        beginInsertRows(QModelIndex(), int(i), int(i));
+        _entries.insert(i, entry);
+        endInsertRows();
+    }
 }
 
 int HistoryModel::rowCount(const QModelIndex& parent) const {

@@ -255,6 +255,22 @@ TimeSpan timesForSlots(const std::optional<QString>& timeStart, const std::optio
             next.end == previous->end ? clockText(stop) : whole.stop};
 }
 
+QString timesText(const TimingModel& timing) {
+    const QString start = timing.timeStart.value_or(QString());
+    const QString stop = timing.timeStop.value_or(QString());
+    const std::optional<SlotSpan> own = slotsForTimes(start, stop);
+    TimeSpan shown{start, stop};
+    if (timing.slotted && own != SlotSpan{timing.startSlot, timing.endSlot})
+        shown = timesForSlots(std::nullopt, std::nullopt, std::nullopt, {timing.startSlot, timing.endSlot});
+    else if (!own)
+        return {};
+    const auto minutes = [](const QString& time) {
+        const int seconds = *readTime(time);
+        return twoDigits(seconds / 3600) + QLatin1Char(':') + twoDigits(seconds / 60 % 60);
+    };
+    return minutes(shown.start) + QChar(0x2013) + minutes(shown.stop);
+}
+
 qint64 plannedSeconds(const TimingModel& timing) {
     if (slotsForTimes(timing.timeStart.value_or(QString()), timing.timeStop.value_or(QString()))) {
         const int start = *readTime(*timing.timeStart);

@@ -106,6 +106,9 @@ struct TimeSpan {
 // hour is "23:59:59".
 TimeSpan timesForSlots(const std::optional<QString>& timeStart, const std::optional<QString>& timeStop,
                        std::optional<SlotSpan> previous, SlotSpan next);
+// The times a timing covers, to the minute ("09:15–11:00"): its own when they fall in its slots,
+// else the hours of its slots; an unslotted timing's own. Empty when it has none.
+QString timesText(const TimingModel& timing);
 // Seconds a timing plans: from its times when they form a span, else its hours when slotted, else 0.
 qint64 plannedSeconds(const TimingModel& timing);
 

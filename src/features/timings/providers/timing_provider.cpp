@@ -56,13 +56,8 @@ TimingsNotifier::TimingsNotifier(AppDatabase* store, SyncService* sync, Selected
                                  UserIdSource signedInUser, UserActivityLogger* log, QObject* parent)
     : RecordHolder(
           store, sync, memberFilter, std::move(signedInUser), log, kTimingsFeature,
-          QStringLiteral("TimingsNotifier"),
-          [this](QString workspaceId) { return reloadLastDay(std::move(workspaceId)); }, parent) {
-}
-
-QCoro::Task<> TimingsNotifier::reloadLastDay(QString workspaceId) {
-    if (!workspaceId.isEmpty())
-        co_await loadTimingsByDate(std::move(workspaceId), _lastDayKey);
+          QStringLiteral("TimingsNotifier"), [this](QString key) { return loadKey(std::move(key)); },
+          parent) {
 }
 
 QString TimingsNotifier::mapKey(const QString& workspaceId, const QString& dayKey) {
@@ -78,49 +73,43 @@ QList<TimingModel> TimingsNotifier::timingsFor(const QString& workspaceId, const
 }
 
 QCoro::Task<> TimingsNotifier::loadTimingsByDate(QString workspaceId, QString dayKey) {
-    if (_loads.isBusy()) {
-        _pending = PendingLoad{std::move(workspaceId), std::move(dayKey)};
-        co_return;
-    }
-    std::optional<PendingLoad> next = PendingLoad{std::move(workspaceId), std::move(dayKey)};
-    while (next) {
-        co_await loadOnce(next->workspaceId, next->dayKey);
-        next = std::exchange(_pending, std::nullopt);
-    }
+    return loadKey(mapKey(workspaceId, dayKey));
 }
 
-QCoro::Task<> TimingsNotifier::loadOnce(QString workspaceId, QString dayKey) {
-    const auto pass = _loads.enter(workspaceId);
-    if (!pass)
-        co_return;
-    _lastDayKey = dayKey;
-    const std::optional<QString> userId = _loads.member();
-    const QString key = mapKey(workspaceId, dayKey);
-    HolderSupport::publish(*this, key, {});
+QCoro::Task<> TimingsNotifier::loadKey(QString key) {
+    AppDatabase* store = _store;
+    return loadRows(
+        std::move(key),
+        [store](const QString& key, std::optional<QString> member) {
+            // A day key never holds the separator; a workspace id might.
+            const qsizetype split = key.lastIndexOf(QLatin1Char('|'));
+            return readPeriod(store, key.left(split), key.mid(split + 1), std::move(member));
+        },
+        QStringLiteral("Timings load failed: "), QStringLiteral("TimingList"));
+}
 
-    QList<TimingModel> models;
+QCoro::Task<QList<TimingModel>> TimingsNotifier::readPeriod(AppDatabase* store, QString workspaceId,
+                                                            QString dayKey, std::optional<QString> member) {
     if (TimingRules::dateOfKey(dayKey).isValid()) {
         // A day's rows become models on the store's thread: a day of thousands reaches the UI
         // thread ready to show.
         Query<Timing> day;
         day.where(TimingsTable::workspaceId, workspaceId).where(TimingsTable::date, dayKey);
-        if (userId)
-            day.where(TimingsTable::userId, *userId);
+        if (member)
+            day.where(TimingsTable::userId, *member);
         // Named: GCC 12 destroys a temporary of a co_await expression twice.
-        auto reading = _store->selectMapped(std::move(day), toTimingModel);
-        models = co_await std::move(reading);
-    } else {
-        // A month or a year: every day whose key starts with it, for the member asked for.
-        const QList<Timing> all = co_await _store->getByWorkspace<Timing>(workspaceId);
-        const QString prefix = dayKey + QLatin1Char('-');
-        QList<Timing> rows;
-        for (const Timing& row : all) {
-            if (row.date.startsWith(prefix) && (!userId || row.userId == userId))
-                rows << row;
-        }
-        models = HolderSupport::toModels(rows, toTimingModel);
+        auto reading = store->selectMapped(std::move(day), toTimingModel);
+        co_return co_await std::move(reading);
     }
-    HolderSupport::publish(*this, key, std::move(models));
+    // A month or a year: every day whose key starts with it, for the member asked for.
+    const QList<Timing> all = co_await store->getByWorkspace<Timing>(workspaceId);
+    const QString prefix = dayKey + QLatin1Char('-');
+    QList<Timing> rows;
+    for (const Timing& row : all) {
+        if (row.date.startsWith(prefix) && (!member || row.userId == member))
+            rows << row;
+    }
+    co_return HolderSupport::toModels(rows, toTimingModel);
 }
 
 QCoro::Task<QString> TimingsNotifier::addTiming(NewTiming timing) {

@@ -41,8 +41,7 @@ struct NewTiming {
 // The timings of each loaded workspace and day, keyed "workspaceId|dayKey", and every change
 // to them. A change writes the local row flagged for push, reloads the day, starts a sync
 // without waiting and logs the action. Only one load runs at a time: a load asked for while
-// one runs is run after it, and of several asked meanwhile only the latest (a view that stepped
-// twice wants the day it shows, and a dropped load would leave it waiting for ever).
+// one runs is run after it (a view that stepped twice gets the day it shows).
 class TimingsNotifier final : public RecordHolder<QHash<QString, QList<TimingModel>>> {
     Q_OBJECT
 
@@ -73,16 +72,10 @@ public:
 private:
     HolderSupport::RecordChanges::Reload _reload(const QString& workspaceId, const QString& dayKey);
 
-    struct PendingLoad {
-        QString workspaceId;
-        QString dayKey;
-    };
-    QCoro::Task<> loadOnce(QString workspaceId, QString dayKey);
-    // The day loaded last, again (when the member filter changes); nothing without a workspace.
-    QCoro::Task<> reloadLastDay(QString workspaceId);
-
-    QString _lastDayKey;
-    std::optional<PendingLoad> _pending;
+    // The load of one map key; the member filter loads the last one again.
+    QCoro::Task<> loadKey(QString key);
+    static QCoro::Task<QList<TimingModel>> readPeriod(AppDatabase* store, QString workspaceId, QString dayKey,
+                                                      std::optional<QString> member);
 };
 
 extern const Provider<TimingsNotifier> timingsProvider;

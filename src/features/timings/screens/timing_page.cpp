@@ -21,8 +21,10 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
+#include "shared/widgets/calendar_ink.h"
 #include "shared/widgets/calendar_names.h"
 #include "shared/widgets/confirm_action.h"
+#include "shared/widgets/dialog_answer.h"
 #include "shared/widgets/entry_animation.h"
 #include "shared/widgets/tab_chain.h"
 #include "shared/widgets/themed_svg_icon.h"
@@ -49,11 +51,11 @@ ThemePalette tabPalette(Registry& registry) {
                           registry.read(currentPaletteIdProvider)->state(), fallback);
 }
 
-std::optional<QDate> askForDate(QWidget* parent, const QDate& initial, const DateRange& range,
-                                bool allowTyping) {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(t().timingSelectDate());
-    QPalette light = dialog.palette();
+QCoro::Task<std::optional<QDate>> askForDate(QWidget* parent, const QDate& initial, const DateRange& range,
+                                             bool allowTyping) {
+    auto* dialog = new QDialog(parent);
+    dialog->setWindowTitle(t().timingSelectDate());
+    QPalette light = dialog->palette();
     light.setColor(QPalette::Window, Qt::white);
     light.setColor(QPalette::Base, Qt::white);
     light.setColor(QPalette::WindowText, Qt::black);
@@ -61,17 +63,17 @@ std::optional<QDate> askForDate(QWidget* parent, const QDate& initial, const Dat
     light.setColor(QPalette::ButtonText, Qt::black);
     light.setColor(QPalette::Highlight, kTimingAccent);
     light.setColor(QPalette::HighlightedText, Qt::white);
-    dialog.setPalette(light);
-    auto* column = new QVBoxLayout(&dialog);
-    auto* calendar = new QCalendarWidget(&dialog);
+    dialog->setPalette(light);
+    auto* column = new QVBoxLayout(dialog);
+    auto* calendar = new QCalendarWidget(dialog);
     calendar->setDateRange(range.first, range.last);
     calendar->setSelectedDate(initial);
     calendar->setGridVisible(false);
     nameCalendarParts(calendar);
+    keepCalendarReadable(calendar);
     column->addWidget(calendar);
-    QDateEdit* typed = nullptr;
     if (allowTyping) {
-        typed = new QDateEdit(initial, &dialog);
+        auto* typed = new QDateEdit(initial, dialog);
         typed->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         typed->setAccessibleName(t().tooltipDate());
         typed->setDateRange(range.first, range.last);
@@ -80,14 +82,12 @@ std::optional<QDate> askForDate(QWidget* parent, const QDate& initial, const Dat
                          [typed, calendar] { typed->setDate(calendar->selectedDate()); });
         column->addWidget(typed);
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
     column->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return calendar->selectedDate();
+    return valueOnceAccepted<QDate>(dialog, [calendar] { return calendar->selectedDate(); });
 }
 
 } // namespace
@@ -100,9 +100,7 @@ TimingPage::TimingPage(Registry& registry, bool embedded, QWidget* parent)
     , _entries(new EntryAnimator(this))
     , _selectedDate(Clock::current().now().date())
     , _datePicker(askForDate)
-    , _confirmDelete([](QWidget* parent, const QString& heading, const QString& message) {
-        return confirmAction(parent, heading, message, t().cancel(), t().delete_());
-    })
+    , _confirmDelete(confirmDeletion)
     , _stack(new QStackedLayout(this))
     , _noWorkspace(new QLabel(this))
     , _content(new QWidget(this))
@@ -409,11 +407,16 @@ void TimingPage::_goToPrevious() {
 }
 
 void TimingPage::openDatePicker() {
+    spawn(showDayPicked(), QStringLiteral("TimingPage.pickDate"));
+}
+
+QCoro::Task<> TimingPage::showDayPicked() {
     const DateRange range = datePickerRange(Clock::current().now().date(), _selectedDate);
     QPointer<TimingPage> self(this);
-    const std::optional<QDate> chosen = _datePicker(this, _selectedDate, range, _view != ViewMode::Year);
+    const std::optional<QDate> chosen =
+        co_await _datePicker(this, _selectedDate, range, _view != ViewMode::Year);
     if (!self || !chosen || !chosen->isValid())
-        return;
+        co_return;
     _selectedDate = *chosen;
     refresh();
     _loadTimingsForDate();
@@ -480,11 +483,19 @@ void TimingPage::deleteSelected() {
                 title = timing.title;
         }
     }
-    QPointer<TimingPage> self(this);
-    if (_confirmDelete && !_confirmDelete(this, t().timingDelete(), t().confirmDeleteRecord(title)))
-        return;
-    if (!self)
-        return;
-    spawn(_timings->deleteTiming(*workspace, dayKey(), id), QStringLiteral("TimingPage.deleteTiming"));
-    selected->set(std::nullopt);
+    spawn(deleteOnceAsked(*workspace, dayKey(), id, title), QStringLiteral("TimingPage.deleteTiming"));
+}
+
+QCoro::Task<> TimingPage::deleteOnceAsked(QString workspace, QString day, QString id, QString title) {
+    if (_confirmDelete) {
+        QPointer<TimingPage> self(this);
+        const bool confirmed =
+            co_await _confirmDelete(this, t().timingDelete(), t().confirmDeleteRecord(title));
+        if (!self || !confirmed)
+            co_return;
+    }
+    SelectedTimingIdHolder* selected = _registry.read(selectedTimingIdProvider);
+    if (selected->state() == id)
+        selected->set(std::nullopt);
+    co_await _timings->deleteTiming(workspace, day, id);
 }

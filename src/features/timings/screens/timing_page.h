@@ -2,12 +2,14 @@
 
 #include "features/timings/models/timing_model.h"
 #include "features/timings/models/timing_rules.h"
+#include "shared/widgets/confirm_action.h"
 
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <qcorotask.h>
 
 class QLabel;
 class QPushButton;
@@ -31,16 +33,16 @@ class TimingPage final : public QWidget {
 
 public:
     EntryAnimator* entryAnimator() const { return _entries; }
-    // Asks for a date in a range; none when cancelled. allowTyping: whether the user may also type.
-    using DatePicker = std::function<std::optional<QDate>(
+    // Asks for a date in a range (a dialog opened, answering once closed); none when cancelled,
+    // or when the page went meanwhile. allowTyping: whether the user may also type.
+    using DatePicker = std::function<QCoro::Task<std::optional<QDate>>(
         QWidget* parent, const QDate& initial, const TimingRules::DateRange& range, bool allowTyping)>;
     // Opens the timing editor for a workspace, an existing timing (or none) and a day key.
     using EditorOpener = std::function<void(const QString& workspaceId,
                                             const std::optional<QString>& timingId, const QString& date)>;
 
     // Asks before the selected timing is deleted; true to delete. The shared confirmation by default.
-    using ConfirmDelete =
-        std::function<bool(QWidget* parent, const QString& heading, const QString& message)>;
+    using ConfirmDelete = DeletionQuestion;
 
     TimingPage(Registry& registry, bool embedded, QWidget* parent = nullptr);
     ~TimingPage() override;
@@ -87,6 +89,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QCoro::Task<> showDayPicked();
+    QCoro::Task<> deleteOnceAsked(QString workspace, QString day, QString id, QString title);
     // In a short tab the header packs closer, so that the grid keeps most of the height.
     void setCompact(bool compact);
     void refresh();

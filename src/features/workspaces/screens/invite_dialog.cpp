@@ -93,7 +93,7 @@ InviteDialog::InviteDialog(Registry& registry, QString workspaceId, QWidget* par
         QStringLiteral("QPushButton { background: %1; color: %3; border: none; border-radius: 8px; "
                        "padding: 6px 18px; } QPushButton:disabled { background: %2; }")
             .arg(cssColor(primary), cssColor(withOpacity(primary, 0.5)), cssColor(textOnTint(primary))));
-    // Only the send button sends: Enter in the field does not submit.
+    // Only the send button sends: Return in the field does not submit.
     _invite->setAutoDefault(false);
     _cancel->setAutoDefault(false);
     buttons->addWidget(_invite);
@@ -115,6 +115,11 @@ QString InviteDialog::errorText() const {
 void InviteDialog::setError(const QString& text) {
     _error->setText(text);
     _error->setVisible(!text.isEmpty());
+    // The message belongs to the field: a screen reader hears it as the field's description as
+    // it changes, and with the field, which takes the focus back to be corrected.
+    _address->setAccessibleDescription(text);
+    if (!text.isEmpty() && _address->isEnabled() && isActiveWindow())
+        _address->setFocus(Qt::OtherFocusReason);
     _address->setStyleSheet(text.isEmpty()
                                 ? QString()
                                 : QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; }")

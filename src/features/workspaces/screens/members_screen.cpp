@@ -16,6 +16,7 @@
 #include "i18n/translations.h"
 #include "shared/widgets/editor_support.h"
 #include "shared/widgets/emoji_plate.h"
+#include "shared/widgets/keyed_rows.h"
 #include "shared/widgets/page_back_button.h"
 #include "shared/widgets/page_title.h"
 #include "shared/widgets/settings_ui.h"
@@ -78,7 +79,8 @@ MembersScreen::MembersScreen(Registry& registry, QString workspaceId, QWidget* p
     , _body(new QStackedWidget(this))
     , _progress(new QWidget(_body))
     , _empty(new QWidget(_body))
-    , _listPage(nullptr) {
+    , _listPage(new QScrollArea(_body))
+    , _list(new QWidget) {
     setObjectName(QStringLiteral("MembersScreen"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 0);
@@ -134,6 +136,20 @@ MembersScreen::MembersScreen(Registry& registry, QString workspaceId, QWidget* p
     emptyColumn->addStretch(2);
     _body->addWidget(_empty);
 
+    _listPage->setObjectName(QStringLiteral("memberList"));
+    _listPage->setAccessibleName(t().members());
+    _listPage->setWidgetResizable(true);
+    _listPage->setFrameShape(QFrame::NoFrame);
+    auto* rows = new QVBoxLayout(_list);
+    rows->setContentsMargins(0, 8, 0, 8);
+    rows->setSpacing(8);
+    rows->addStretch(1);
+    _rows = std::make_unique<KeyedRows<Row>>(rows, [this](const Row& row, int) { return makeRow(row); });
+    _listPage->setWidget(_list);
+    _body->addWidget(_listPage);
+    // Tab goes from the header on to the members in order.
+    chainTabOrder(_refresh, {_listPage});
+
     connect(registry.read(workspaceMembersProvider), &HolderBase::changed, this,
             &MembersScreen::queueRebuild);
     // A pull may bring members (an invitation accepted on another device), also one that ends
@@ -145,6 +161,8 @@ MembersScreen::MembersScreen(Registry& registry, QString workspaceId, QWidget* p
     });
     rebuild();
 }
+
+MembersScreen::~MembersScreen() = default;
 
 void MembersScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -220,42 +238,36 @@ void MembersScreen::rebuild() {
     const QColor primary = palette.color(QStringLiteral("color-primary-500"), QColor(0x5B, 0x4E, 0xE8));
     const QColor text =
         palette.color(QStringLiteral("color-text-primary"), this->palette().color(QPalette::WindowText));
-    const QDateTime now = Clock::current().now();
-
-    auto* scroll = new QScrollArea(_body);
-    scroll->setObjectName(QStringLiteral("memberList"));
-    scroll->setAccessibleName(t().members());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* list = new QWidget;
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 8, 0, 8);
-    column->setSpacing(8);
+    QList<Row> rows;
+    rows.reserve(members.size());
     for (const WorkspaceMemberModel& m : members) {
         const bool isMe = me && m.userId == *me;
-        MemberTile::Actions actions{[this, m] { changeRole(m); }, [this, m] { toggleBan(m); },
-                                    [this, m] { removeMember(m); }};
-        auto* tile = new MemberTile(m, isMe, owner && !isMe, now, primary, text, actions, list);
-        tile->setBusy(_busy.contains(m.id));
-        column->addWidget(tile);
+        rows << Row{m.id, m, isMe, owner && !isMe, primary, text};
     }
-    column->addStretch(1);
-    scroll->setWidget(list);
-    if (_listPage) {
-        _body->removeWidget(_listPage);
-        _listPage->deleteLater();
-    }
-    _listPage = scroll;
-    _body->addWidget(scroll);
-    _body->setCurrentWidget(scroll);
-    // Tab goes from the header on to the members in order.
-    chainTabOrder(_refresh, {scroll});
+    // Only the members that came or changed get a new row: the list keeps its scroll, the focus
+    // and a row's open menu across a reload.
+    if (_rows->show(rows))
+        chainTabOrder(_listPage, _rows->rows());
+    _body->setCurrentWidget(_listPage);
+}
+
+QWidget* MembersScreen::makeRow(const Row& row) {
+    const WorkspaceMemberModel& m = row.member;
+    MemberTile::Actions actions{[this, m] { changeRole(m); }, [this, m] { toggleBan(m); },
+                                [this, m] { removeMember(m); }};
+    auto* tile = new MemberTile(m, row.isMe, row.canManage, Clock::current().now(), row.primary, row.text,
+                                actions, _list);
+    tile->setBusy(_busy.contains(m.id));
+    return tile;
 }
 
 QList<MemberTile*> MembersScreen::tiles() const {
-    if (!_listPage || _body->currentWidget() != _listPage)
+    if (_body->currentWidget() != _listPage)
         return {};
-    return _listPage->findChildren<MemberTile*>();
+    QList<MemberTile*> out;
+    for (QWidget* row : _rows->rows())
+        out << static_cast<MemberTile*>(row);
+    return out;
 }
 
 bool MembersScreen::isShowingEmptyView() const {

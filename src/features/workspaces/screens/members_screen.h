@@ -1,16 +1,20 @@
 #pragma once
 
+#include "features/workspaces/models/workspace_member_model.h"
 #include "features/workspaces/screens/invite_dialog.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <memory>
 
+template <typename Item> class KeyedRows;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class MemberTile;
 class Registry;
-struct WorkspaceMemberModel;
 
 // The members of one workspace ("/workspace/:workspaceId/members"). Owners invite people and
 // change, ban and remove the others; everyone else sees the list only.
@@ -19,6 +23,7 @@ class MembersScreen final : public QWidget {
 
 public:
     MembersScreen(Registry& registry, QString workspaceId, QWidget* parent = nullptr);
+    ~MembersScreen() override;
 
     QList<MemberTile*> tiles() const;
     QToolButton* inviteButton() const { return _invite; }
@@ -40,8 +45,20 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // What a member's row shows; a row is made again only when this changed.
+    struct Row {
+        QString id;
+        WorkspaceMemberModel member;
+        bool isMe = false;
+        bool canManage = false;
+        QColor primary;
+        QColor text;
+        bool operator==(const Row&) const = default;
+    };
+
     void queueRebuild();
     void rebuild();
+    QWidget* makeRow(const Row& row);
     void setBusy(const QString& memberId, bool busy);
 
     Registry& _registry;
@@ -55,6 +72,8 @@ private:
     QStackedWidget* _body;
     QWidget* _progress;
     QWidget* _empty;
-    QWidget* _listPage;
+    QScrollArea* _listPage;
+    QWidget* _list;
+    std::unique_ptr<KeyedRows<Row>> _rows;
     QPointer<InviteDialog> _dialog;
 };

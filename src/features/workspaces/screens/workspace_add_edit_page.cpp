@@ -12,6 +12,7 @@
 #include "i18n/translation_provider.h"
 #include "i18n/translations.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/emoji_plate.h"
 #include "shared/widgets/flow_layout.h"
 #include "shared/widgets/page_title.h"
 #include "shared/widgets/pro_color_picker.h"
@@ -21,6 +22,7 @@
 #include "shared/widgets/toggle_switch.h"
 
 #include <QButtonGroup>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -102,6 +104,9 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     _description->limitTo(TextCaps::madeCap(u"description"));
     column->addWidget(_description);
 
+    // The page the form lies on.
+    const QColor page =
+        palette.color(QStringLiteral("color-primary-700"), this->palette().color(QPalette::Window));
     column->addWidget(boldHeading(t().chooseIcon(), content));
     auto* icons = new QWidget(content);
     auto* iconFlow = new FlowLayout(icons, 8, false);
@@ -109,6 +114,11 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     // screen reader's toggle (which checks a tile without a click) chooses it too.
     _iconGroup = new QButtonGroup(icons);
     _iconGroup->setExclusive(true);
+    // The chosen tile's tint as laid on the page, and its ring, which marks the choice also where
+    // a plate takes the tint's place: it stands out from the page, and a gap of the page's colour
+    // keeps it apart from the plate.
+    const QColor chosen = blendColors(primary, page, 0.35);
+    const QColor chosenRing = readableOn(page, primary, 3.0);
     for (const QString& icon : WorkspaceChoices::icons()) {
         auto* tile = new QToolButton(icons);
         tile->setObjectName(QStringLiteral("iconTile"));
@@ -116,13 +126,22 @@ QWidget* WorkspaceAddEditPage::buildForm() {
         tile->setCheckable(true);
         tile->setFixedSize(44, 44);
         tile->setCursor(Qt::PointingHandCursor);
+        // Half as large again as the text round it; set in the style sheet, which would otherwise
+        // draw the emoji at the window's own size.
         QFont f = tile->font();
         f.setPointSizeF(f.pointSizeF() * 1.5);
-        tile->setFont(f);
-        tile->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #D0D0D0; border-radius: 10px; "
-                                           "background: transparent; }"
-                                           "QToolButton:checked { border: 2px solid %1; background: %2; }")
-                                .arg(cssColor(primary), cssColor(withOpacity(primary, 0.35))));
+        const int pixels = QFontInfo(f).pixelSize();
+        // Each emoji is the tile's only mark: where its colours do not stand out from the page or
+        // the chosen tint, a plate goes under it.
+        tile->setStyleSheet(
+            QStringLiteral(
+                "QToolButton { font-size: %1px; border: 1px solid #D0D0D0; border-radius: 10px; "
+                "background: %2; }"
+                "QToolButton:checked { border: 3px solid %3; padding: 2px; background-clip: content; "
+                "background: %4; }")
+                .arg(pixels)
+                .arg(cssColor(plateUnderEmoji(icon, pixels, page)), cssColor(chosenRing),
+                     cssColor(plateUnderEmoji(icon, pixels, chosen))));
         _iconGroup->addButton(tile);
         iconFlow->addWidget(tile);
         _iconTiles << tile;
@@ -156,8 +175,6 @@ QWidget* WorkspaceAddEditPage::buildForm() {
     pinText->addWidget(_pinTitle);
     auto* pinHint = new QLabel(t().pinWorkspaceHint(), content);
     // Softer than the title, as far as it still reads on the page.
-    const QColor page =
-        palette.color(QStringLiteral("color-primary-700"), this->palette().color(QPalette::Window));
     pinHint->setStyleSheet(
         QStringLiteral("color: %1;").arg(cssColor(readableOn(page, withOpacity(text, 0.6)))));
     pinText->addWidget(pinHint);

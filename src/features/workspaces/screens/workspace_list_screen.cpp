@@ -16,6 +16,7 @@
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/heading_style.h"
 #include "shared/widgets/input_cap.h"
+#include "shared/widgets/keyed_rows.h"
 #include "shared/widgets/page_title.h"
 #include "shared/widgets/tab_chain.h"
 #include "shared/widgets/themed_svg_icon.h"
@@ -38,6 +39,9 @@
 #include <QVBoxLayout>
 
 namespace {
+// Between the last tile of a section and the header of the next.
+constexpr int kSectionGap = 12;
+
 QColor textColor(Registry& registry) {
     return currentViewPalette(registry).color(QStringLiteral("color-text-primary"),
                                               QWidget().palette().color(QPalette::WindowText));
@@ -169,6 +173,18 @@ WorkspaceListScreen::WorkspaceListScreen(Registry& registry, QWidget* parent)
     // The tiles take the focus themselves and Tab scrolls to them: the list as a whole is no
     // stop of its own (a nameless one to a screen reader).
     _scroll->setFocusPolicy(Qt::NoFocus);
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("workspaceList"));
+    auto* rows = new QVBoxLayout(list);
+    // Clear of the scroll bar, so the age at the end of a tile stays readable.
+    rows->setContentsMargins(0, 0, 16, 0);
+    rows->setSpacing(6);
+    // Room for the last tile to scroll clear of the floating navigation.
+    rows->addSpacing(kSectionGap + 6 + 96);
+    rows->addStretch(1);
+    _rows = std::make_unique<KeyedRows<Row>>(
+        rows, [this, list](const Row& row, int) { return makeRow(row, list); });
+    _scroll->setWidget(list);
     column->addWidget(_scroll, 1);
 
     bindRetranslate(this, [this, title, add, glass] {
@@ -234,8 +250,7 @@ void WorkspaceListScreen::rebuild() {
     _progress->setVisible(all.isEmpty());
     _scroll->setVisible(!all.isEmpty());
     if (all.isEmpty()) {
-        if (QWidget* old = _scroll->takeWidget())
-            old->deleteLater();
+        _rows->show({});
         return;
     }
 
@@ -250,52 +265,34 @@ void WorkspaceListScreen::rebuild() {
 
     const std::optional<QString> selected = _registry.read(selectedWorkspaceIdProvider)->state();
     const QColor text = textColor(_registry);
+    // Softer than the names, but readable on the page under it.
+    const QColor page = currentViewPalette(_registry).color(QStringLiteral("color-primary-700"),
+                                                            palette().color(QPalette::Window));
+    const QColor headerText = readableOn(page, withOpacity(text, 0.75));
     // An age is the difference of two instants: taken in UTC, the time now spares each tile one
     // look-up of the local time zone.
     const QDateTime now = Clock::current().now().toUTC();
-    auto* list = new QWidget;
-    list->setObjectName(QStringLiteral("workspaceList"));
-    QList<QWidget*> tiles;
-    auto* column = new QVBoxLayout(list);
-    // Clear of the scroll bar, so the age at the end of a tile stays readable.
-    column->setContentsMargins(0, 0, 16, 0);
-    column->setSpacing(6);
-    const auto section = [&](const QString& header, const QList<WorkspaceModel>& entries) {
+    QList<Row> rows;
+    const auto section = [&](const QString& key, const QString& header,
+                             const QList<WorkspaceModel>& entries) {
         if (entries.isEmpty())
             return;
-        auto* label = new QLabel(list);
-        label->setObjectName(QStringLiteral("sectionHeader"));
-        label->setTextFormat(Qt::PlainText);
-        QPalette p = label->palette();
-        // Softer than the names, but readable on the page under it.
-        const QColor page = currentViewPalette(_registry).color(QStringLiteral("color-primary-700"),
-                                                                p.color(QPalette::Window));
-        p.setColor(QPalette::WindowText, readableOn(page, withOpacity(text, 0.75)));
-        label->setPalette(p);
-        QFont f = label->font();
-        f.setBold(true);
-        label->setFont(f);
-        HeadingStyle::apply(label, header.toUpper(), QFont::AbsoluteSpacing, 1);
-        column->addWidget(label);
-        for (const WorkspaceModel& w : entries) {
-            const QString id = w.id;
-            auto* tile = new WorkspaceTile(
-                w, selected == id, now, text, [this, id] { open(id); }, list);
-            column->addWidget(tile);
-            tiles << tile;
-        }
-        column->addSpacing(12);
+        rows << Row{key, header, {}, false, headerText, 0, !rows.isEmpty()};
+        for (const WorkspaceModel& w : entries)
+            rows << Row{w.id, {}, w, selected == w.id, text, workspaceAgeDays(w.createdAt, now), false};
     };
-    section(t().pinned(), pinned);
-    section(t().workspaces(), others);
-    // Room for the last tile to scroll clear of the floating navigation.
-    column->addSpacing(96);
-    column->addStretch(1);
-    if (QWidget* old = _scroll->takeWidget())
-        old->deleteLater();
-    _scroll->setWidget(list);
-    // Tab reads the screen top to bottom: the add button, the search, then the tiles in order.
-    chainTabOrder(_add, QList<QWidget*>{_search} + tiles);
+    // Keys no workspace id takes.
+    section(QStringLiteral("section:pinned"), t().pinned(), pinned);
+    section(QStringLiteral("section:workspaces"), t().workspaces(), others);
+    // Only the rows that came or changed (a tile's selection, name, age) are made again: a pull
+    // that brings a workspace leaves the scroll and the focused tile as they were.
+    if (_rows->show(rows)) {
+        // Tab reads the screen top to bottom: the add button, the search, then the tiles in order.
+        QList<QWidget*> chain{_search};
+        for (WorkspaceTile* tile : tiles())
+            chain << tile;
+        chainTabOrder(_add, chain);
+    }
     // Laid out at once rather than from the event queue: otherwise the list is painted once at
     // the width it had without a scroll bar, and again when the scroll bar has appeared.
     if (isVisible()) {
@@ -319,19 +316,48 @@ void WorkspaceListScreen::openEditor() {
         editor->deleteLater();
 }
 
+QWidget* WorkspaceListScreen::makeRow(const Row& row, QWidget* list) {
+    if (!row.header.isEmpty()) {
+        auto* label = new QLabel(list);
+        label->setObjectName(QStringLiteral("sectionHeader"));
+        label->setTextFormat(Qt::PlainText);
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, row.text);
+        label->setPalette(p);
+        QFont f = label->font();
+        f.setBold(true);
+        label->setFont(f);
+        HeadingStyle::apply(label, row.header.toUpper(), QFont::AbsoluteSpacing, 1);
+        // A section after another keeps its distance from the last tile above it.
+        if (row.spaced)
+            label->setContentsMargins(0, kSectionGap + 6, 0, 0);
+        return label;
+    }
+    const QString id = row.id;
+    return new WorkspaceTile(
+        row.workspace, row.selected, Clock::current().now().toUTC(), row.text, [this, id] { open(id); },
+        list);
+}
+
+WorkspaceListScreen::~WorkspaceListScreen() = default;
+
 QList<WorkspaceTile*> WorkspaceListScreen::tiles() const {
-    QWidget* list = _scroll->widget();
-    return list && _scroll->isVisibleTo(this) ? list->findChildren<WorkspaceTile*>()
-                                              : QList<WorkspaceTile*>();
+    QList<WorkspaceTile*> out;
+    if (!_scroll->isVisibleTo(this))
+        return out;
+    for (QWidget* row : _rows->rows()) {
+        if (auto* tile = qobject_cast<WorkspaceTile*>(row))
+            out << tile;
+    }
+    return out;
 }
 
 QStringList WorkspaceListScreen::sectionHeaders() const {
     QStringList out;
-    QWidget* list = _scroll->widget();
-    if (!list)
-        return out;
-    for (QLabel* label : list->findChildren<QLabel*>(QStringLiteral("sectionHeader")))
-        out << label->text();
+    for (const Row& row : _rows->items()) {
+        if (!row.header.isEmpty())
+            out << static_cast<QLabel*>(_rows->row(row.id))->text();
+    }
     return out;
 }
 

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "features/workspaces/models/workspace_model.h"
+
+#include <QColor>
 #include <QWidget>
+#include <memory>
+
+template <typename Item> class KeyedRows;
 
 class QAction;
 class QLineEdit;
@@ -17,6 +23,7 @@ class WorkspaceListScreen final : public QWidget {
 
 public:
     explicit WorkspaceListScreen(Registry& registry, QWidget* parent = nullptr);
+    ~WorkspaceListScreen() override;
 
     QList<WorkspaceTile*> tiles() const;
     // The section headers as shown, top to bottom.
@@ -31,8 +38,24 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // A row of the list: a section's header, or a workspace's tile. A row is made again only
+    // when what it shows changed.
+    struct Row {
+        QString id;
+        // A header's text; empty for a tile.
+        QString header;
+        WorkspaceModel workspace;
+        bool selected = false;
+        QColor text;
+        qint64 ageDays = 0;
+        // A header below another section.
+        bool spaced = false;
+        bool operator==(const Row&) const = default;
+    };
+
     void queueRebuild();
     void rebuild();
+    QWidget* makeRow(const Row& row, QWidget* list);
     void open(const QString& id);
 
     Registry& _registry;
@@ -41,6 +64,7 @@ private:
     QWidget* _add;
     QProgressBar* _progress;
     QScrollArea* _scroll;
+    std::unique_ptr<KeyedRows<Row>> _rows;
     bool _rebuildQueued = false;
     bool _shown = false;
 };

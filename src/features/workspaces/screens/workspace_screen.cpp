@@ -23,6 +23,7 @@
 #include "shared/widgets/stack_alone.h"
 #include "shared/widgets/themed_svg_icon.h"
 #include "shared/widgets/tinted_icon.h"
+#include "shared/widgets/tinted_menu.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -288,27 +289,24 @@ void WorkspaceScreen::buildWorkspaceView() {
     more->setAttribute(Qt::WA_TransparentForMouseEvents);
     moreLayout->addWidget(more);
     auto* menu = new QMenu(_menu);
-    // The entries are read on the menu's colour, and the one under the keys on the highlight.
-    const QColor menuGround = menu->palette().color(QPalette::Base);
-    const QColor highlight = menu->palette().color(QPalette::Highlight);
+    // The entries' icons read on the menu's colour and on the highlight under the pointer or the
+    // keys.
+    const QList<QColor> menuGrounds{menu->palette().color(QPalette::Base),
+                                    menu->palette().color(QPalette::Highlight)};
     QAction* edit = menu->addAction(
         glyphIcon("icons/glyph/icon-edit.svg",
-                  readableOn(menuGround, palette().color(QPalette::WindowText), 3.0), devicePixelRatioF()),
+                  readableOn(menuGrounds, palette().color(QPalette::WindowText), 3.0), devicePixelRatioF()),
         t().editWorkspace());
     edit->setObjectName(QStringLiteral("edit"));
     connect(edit, &QAction::triggered, this, &WorkspaceScreen::editWorkspace);
-    QAction* remove = menu->addAction(glyphIcon("icons/glyph/icon-delete.svg",
-                                                readableOn(menuGround, kDeleteRed, 3.0), devicePixelRatioF()),
-                                      t().deleteWorkspaceTitle());
+    QAction* remove =
+        menu->addAction(glyphIcon("icons/glyph/icon-delete.svg", readableOn(menuGrounds, kDeleteRed, 3.0),
+                                  devicePixelRatioF()),
+                        t().deleteWorkspaceTitle());
     remove->setObjectName(QStringLiteral("delete"));
     connect(remove, &QAction::triggered, this, &WorkspaceScreen::deleteWorkspace);
-    // The destructive entry reads in red. Under the application's style sheet an entry cannot
-    // take a colour of its own; the menu's one "default" entry can, and a default entry changes
-    // nothing else (arrow keys, Enter and the hover highlight stay the menu's own).
-    menu->setDefaultAction(remove);
-    menu->setStyleSheet(
-        QStringLiteral("QMenu::item:default { color: %1; } QMenu::item:default:selected { color: %2; }")
-            .arg(readableOn(menuGround, kDeleteRed).name(), readableOn(highlight, kDeleteRed).name()));
+    // The destructive entry reads in red.
+    colourDefaultEntry(menu, remove, kDeleteRed);
     _menu->setMenu(menu);
     header->addWidget(_menu);
     column->addLayout(header);

@@ -12,11 +12,13 @@
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/confirm_action.h"
 #include "shared/widgets/editor_support.h"
+#include "shared/widgets/state_views.h"
 #include "shared/widgets/themed_svg_icon.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -48,13 +50,12 @@ WorkspaceCardTab::WorkspaceCardTab(Registry& registry, Setup setup, QWidget* par
     grid->addWidget(_grid, 0, 0);
     grid->addWidget(_message, 0, 0);
     grid->addWidget(_actions, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    keepMessageClear();
     connect(_delete, &QPushButton::clicked, this, &WorkspaceCardTab::deleteSelected);
     connect(_add, &QPushButton::clicked, this, &WorkspaceCardTab::addRecord);
 
     _navigate = [this](const QString& location) { EditorSupport::navigateTo(this, location); };
-    _confirmDelete = [](QWidget* parent, const QString& heading, const QString& message) {
-        return confirmAction(parent, heading, message, t().cancel(), t().delete_());
-    };
+    _confirmDelete = confirmDeletion;
 }
 
 WorkspaceCardTab::~WorkspaceCardTab() = default;
@@ -139,6 +140,12 @@ void WorkspaceCardTab::placeActions() {
         grid->addWidget(_actions, 1, 0, Qt::AlignHCenter);
     else
         grid->addWidget(_actions, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    keepMessageClear();
+}
+
+void WorkspaceCardTab::keepMessageClear() {
+    // The message of an empty list keeps above the actions floating over its foot.
+    keepAboveFoot(_message, _actionsDocked ? 0 : _actions->sizeHint().height() + 8);
 }
 
 void WorkspaceCardTab::toggleSelection(const QString& id) {
@@ -150,11 +157,21 @@ void WorkspaceCardTab::deleteSelected() {
     const std::optional<QString> selected = _setup.selection->state();
     if (!workspace || !selected || (_setup.deleteOnlyListed && !_grid->ids().contains(*selected)))
         return;
-    if (_confirmDelete &&
-        !_confirmDelete(this, textOf(_setup.deleteHeading), t().confirmDeleteRecord(recordTitle(*selected))))
-        return;
-    _setup.selection->set(std::nullopt);
-    spawn(deleteRecord(*workspace, *selected), _setup.name + QStringLiteral(".delete"));
+    spawn(deleteOnceAsked(*workspace, *selected), _setup.name + QStringLiteral(".delete"));
+}
+
+QCoro::Task<> WorkspaceCardTab::deleteOnceAsked(QString workspace, QString selected) {
+    if (_confirmDelete) {
+        QPointer<WorkspaceCardTab> self(this);
+        const QString heading = textOf(_setup.deleteHeading);
+        const bool confirmed =
+            co_await _confirmDelete(this, heading, t().confirmDeleteRecord(recordTitle(selected)));
+        if (!self || !confirmed)
+            co_return;
+    }
+    if (_setup.selection->state() == selected)
+        _setup.selection->set(std::nullopt);
+    co_await deleteRecord(workspace, selected);
 }
 
 void WorkspaceCardTab::navigate(const QString& location) {

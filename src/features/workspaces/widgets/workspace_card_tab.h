@@ -4,6 +4,7 @@
 #include "core/providers/state_holder.h"
 #include "core/router/route_table.h"
 #include "i18n/translations.h"
+#include "shared/widgets/confirm_action.h"
 #include "shared/widgets/lazy_card_grid.h"
 
 #include <QMargins>
@@ -21,8 +22,9 @@ class Registry;
 // grid, a centred message when no workspace is selected or the list is empty, and two icons
 // floating at the bottom, delete (while a record is selected) and add. A tap on a card selects
 // it (a second tap clears the selection), a double tap opens it. The list loads when the
-// workspace changes and again whenever its records change in the store; colours follow the
-// palette.
+// workspace changes and again whenever one of the tab's tables takes a commit (here or by a
+// pull); the grid matches each new list to its cards by id, so a reload keeps the scroll, the
+// focused card and every card whose record stayed. Colours follow the palette.
 //
 // A tab passes its parts in `Setup`, implements the hooks and calls `start()` as the last step
 // of its constructor.
@@ -33,8 +35,7 @@ public:
     using Navigate = std::function<void(const QString& location)>;
     using Selection = StateHolder<std::optional<QString>>;
     // Asks before a record is deleted; true to delete. The shared confirmation by default.
-    using ConfirmDelete =
-        std::function<bool(QWidget* parent, const QString& heading, const QString& message)>;
+    using ConfirmDelete = DeletionQuestion;
 
     ~WorkspaceCardTab() override;
 
@@ -51,8 +52,9 @@ public:
 
     // Selects the record, or clears the selection when it was that record.
     void toggleSelection(const QString& id);
-    // Asks, then deletes the selected record; the selection goes first, so the delete icon
-    // vanishes at once. A refused question keeps the record and its selection.
+    // Asks (the question left open, the call returning at once), then deletes the record that
+    // was selected; the selection goes first, so the delete icon vanishes at once. A refused
+    // question keeps the record and its selection.
     void deleteSelected();
 
 protected:
@@ -64,8 +66,8 @@ protected:
         QString name;
         // The holder whose changes re-read the list.
         HolderBase* records = nullptr;
-        // The tables whose records the tab shows: the list loads again whenever a write to one
-        // of them commits (a pull, another screen).
+        // Every table the tab's cards and figures are made of: the list loads again whenever a
+        // write to one of them commits (a pull, another screen).
         TableMask tables = 0;
         Selection* selection = nullptr;
         // The routes that open one record (workspace id, record id) and start one (workspace id).
@@ -98,7 +100,7 @@ protected:
     void openRecord(const QString& id);
     void addRecord();
 
-    // Loads the workspace's records into their holder.
+    // Loads the workspace's records into their holder (and the figures the cards show).
     virtual QCoro::Task<> load(QString workspaceId) = 0;
     // Reads the workspace's records from their holder; answers their ids in the order shown.
     virtual QStringList readList(const QString& workspaceId) = 0;
@@ -120,11 +122,13 @@ protected:
     }
 
 private:
+    QCoro::Task<> deleteOnceAsked(QString workspace, QString selected);
     QString textOf(Text which) const;
     void refresh();
     void retranslate();
     void navigate(const QString& location);
     void placeActions();
+    void keepMessageClear();
 
     Registry& _registry;
     Setup _setup;

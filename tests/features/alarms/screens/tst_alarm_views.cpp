@@ -12,6 +12,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/app_keyboard.h"
 #include "shared/widgets/entrance_host.h"
+#include "support/answered.h"
 #include "support/fake_clock.h"
 #include "support/fake_platform.h"
 #include "support/fake_sync_service.h"
@@ -25,6 +26,7 @@
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -87,7 +89,7 @@ private Q_SLOTS:
     void theTimeAndTheSwitchSayWhatTheyHold() {
         Fixture f;
         auto* page = new AlarmAddEditPage(f.registry, ws, std::nullopt);
-        page->setTimeDialog([](QWidget*, QTime) { return std::optional<QTime>(QTime(7, 5)); });
+        page->setTimeDialog([](QWidget*, QTime) { return answered(std::optional<QTime>(QTime(7, 5))); });
         f.layout->addWidget(page);
         f.window.show();
         QTRY_VERIFY(!page->isLoading());
@@ -169,7 +171,7 @@ private Q_SLOTS:
         int asked = 0;
         list->setDeleteConfirmation([&](QWidget*, const QString& title) {
             ++asked;
-            return answer && title == QStringLiteral("Wake");
+            return answered(answer && title == QStringLiteral("Wake"));
         });
         f.layout->addWidget(list);
         f.window.show();
@@ -195,28 +197,36 @@ private Q_SLOTS:
         QTRY_VERIFY(list->emptyLabel()->isVisible());
     }
 
-    // Each row fades and slides in once, later rows a little longer; a row built again for a
-    // change of the list is simply there.
+    // Each row fades and slides in once, later rows a little longer. A reload keeps the rows of
+    // the alarms that stayed; a row made again for a change of its alarm is simply there.
     void rowsComeInOncePerAlarm() {
         Fixture f;
         auto* list = new AlarmListScreen(f.registry, ws);
         f.layout->addWidget(list);
         f.window.show();
         QTRY_VERIFY(!list->isLoading());
-        f.add(QStringLiteral("Wake"), QStringLiteral("07:30"), {1});
+        const QString wakeId = f.add(QStringLiteral("Wake"), QStringLiteral("07:30"), {1});
         QTRY_COMPARE(list->tiles().size(), 1);
         const auto hostOf = [&](int i) {
             return qobject_cast<EntranceHost*>(list->tiles().at(i)->parentWidget());
         };
         QVERIFY(hostOf(0));
         QCOMPARE(hostOf(0)->duration(), 250);
-        QVERIFY(list->tiles().at(0)->graphicsEffect());
+        QPointer<AlarmTile> wakeTile = list->tiles().at(0);
+        QVERIFY(wakeTile->graphicsEffect());
         f.add(QStringLiteral("Gym"), QStringLiteral("18:00"), {2});
         QTRY_COMPARE(list->tiles().size(), 2);
         const int wake = list->tiles().at(0)->alarm().title == QStringLiteral("Wake") ? 0 : 1;
-        QVERIFY(!list->tiles().at(wake)->graphicsEffect());
+        QCOMPARE(list->tiles().at(wake), wakeTile.data());
         QVERIFY(list->tiles().at(1 - wake)->graphicsEffect());
         QCOMPARE(hostOf(1 - wake)->duration(), 250 + 40 * (1 - wake));
+        QTRY_VERIFY(!wakeTile->graphicsEffect());
+        // Switched off, the alarm gets a new row, which does not come in again.
+        run(f.alarms()->toggleEnabled(ws, wakeId));
+        QTRY_VERIFY(!wakeTile);
+        AlarmTile* again = list->tiles().at(wake);
+        QVERIFY(!again->alarm().isEnabled);
+        QVERIFY(!again->graphicsEffect());
     }
 
     void switchTogglesTheStoredAlarm() {
@@ -236,7 +246,7 @@ private Q_SLOTS:
         FakeFileDialogs dialogs;
         auto* page = new AlarmAddEditPage(f.registry, ws, std::nullopt);
         page->setFileDialogs(&dialogs);
-        page->setTimeDialog([](QWidget*, QTime) { return std::optional<QTime>(QTime(7, 5)); });
+        page->setTimeDialog([](QWidget*, QTime) { return answered(std::optional<QTime>(QTime(7, 5))); });
         int backs = 0;
         page->setBackStep([&] { ++backs; });
         f.layout->addWidget(page);
@@ -288,7 +298,7 @@ private Q_SLOTS:
         int asked = 0, backs = 0;
         page->setDiscardConfirmation([&](QWidget*) {
             ++asked;
-            return discard;
+            return answered(discard);
         });
         page->setBackStep([&] { ++backs; });
         f.layout->addWidget(page);
@@ -334,7 +344,7 @@ private Q_SLOTS:
         page->setBackStep([&] { ++backs; });
         page->setDiscardConfirmation([&](QWidget*) {
             ++asked;
-            return false;
+            return answered(false);
         });
         f.layout->addWidget(page);
         f.window.show();

@@ -5,6 +5,7 @@
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_dropdown.h"
 #include "shared/widgets/themed_text_field.h"
+#include "support/answered.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -18,12 +19,12 @@ struct EditorFixture : EventViewFixture {
         editor->setBackStep([this] { ++backSteps; });
         editor->setDiscardConfirmation([this](QWidget*) {
             ++questions;
-            return false;
+            return answered(false);
         });
         editor->setDatePicker([this](QWidget*, const QDate& initial, const QDate& first, const QDate& last) {
             ranges << qMakePair(first, last);
             initials << initial;
-            return pick;
+            return answered(pick);
         });
         layout->addWidget(editor);
         window.show();

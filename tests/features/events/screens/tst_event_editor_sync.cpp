@@ -7,6 +7,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
+#include "support/answered.h"
 #include "support/settle.h"
 #include "support/ui/pull_from_elsewhere.h"
 
@@ -30,7 +31,7 @@ struct EditorFixture : EventViewFixture {
         TestSupport::run(events()->loadEvents(QStringLiteral("ws_1")));
         editor = new EventAddEditPage(registry, QStringLiteral("ws_1"), QStringLiteral("ev_1"), &window);
         editor->setBackStep([] {});
-        editor->setDiscardConfirmation([](QWidget*) { return false; });
+        editor->setDiscardConfirmation([](QWidget*) { return answered(false); });
         layout->addWidget(editor);
         window.show();
         QTRY_VERIFY(!editor->isLoading());

@@ -6,6 +6,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/app_keyboard.h"
 #include "shared/widgets/plain_text_label.h"
+#include "support/answered.h"
 #include "support/ui/chip_actions.h"
 
 #include <QAccessible>
@@ -25,7 +26,7 @@ struct ListFixture : EventViewFixture {
         screen->setNavigate([this](const QString& location) { pushed << location; });
         screen->setDeleteConfirmation([this](QWidget*, const QString& title) {
             asked << title;
-            return answer;
+            return answered(answer);
         });
         layout->addWidget(screen);
         window.show();
@@ -118,7 +119,8 @@ private Q_SLOTS:
 
         // Opened by the screen reader, not by a key.
         QTest::mouseClick(&f.window, Qt::LeftButton, {}, QPoint(1, 1));
-        // The menu runs until chosen from: it is read, and its marked entry chosen, from within.
+        // The menu opens once the reader's call has returned: it is read, and its marked entry
+        // chosen, as it shows.
         QString marked = QStringLiteral("(no menu)");
         QTimer watch;
         watch.setInterval(20);

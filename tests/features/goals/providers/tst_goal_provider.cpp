@@ -99,15 +99,17 @@ private Q_SLOTS:
         QTRY_COMPARE(f.bookIds().size(), 4);
     }
 
-    void aLoadAskedForWhileOneRunsIsDropped() {
+    void aLoadAskedForWhileOneRunsRunsAfterIt() {
         Fixture f;
         f.book(QStringLiteral("a"));
         f.book(QStringLiteral("b"), QStringLiteral("ws_2"));
         auto running = f.books->loadGoalBooks(ws);
         TestSupport::run(f.books->loadGoalBooks(QStringLiteral("ws_2")));
+        QVERIFY(f.books->isLoading());
         TestSupport::run(std::move(running));
-        QCOMPARE(f.bookIds(), (QStringList{"a"}));
-        QCOMPARE(f.books->lastWorkspaceId(), ws);
+        // The holder lists the workspace loaded last.
+        QCOMPARE(f.bookIds(), (QStringList{"b"}));
+        QCOMPARE(f.books->lastWorkspaceId(), QStringLiteral("ws_2"));
         QVERIFY(!f.books->isLoading());
     }
 

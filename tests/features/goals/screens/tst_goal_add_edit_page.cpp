@@ -7,6 +7,7 @@
 #include "features/goals/widgets/goal/editor_goal_tile.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "support/answered.h"
 #include "support/settle.h"
 #include "support/ui/screenshot_looks.h"
 
@@ -26,11 +27,11 @@ struct EditorFixture : GoalViewFixture {
         editor->setBackStep([this] { ++backSteps; });
         editor->setDiscardConfirmation([this](QWidget*) {
             ++questions;
-            return discard;
+            return answered(discard);
         });
         editor->setDeleteConfirmation([this](QWidget*, const QString& heading, const QString& message) {
             deleteQuestions << heading + QStringLiteral(": ") + message;
-            return confirmDelete;
+            return answered(confirmDelete);
         });
         layout->addWidget(editor);
         window.show();

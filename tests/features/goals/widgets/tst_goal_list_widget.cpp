@@ -2,6 +2,7 @@
 #include "../goal_view_fixture.h"
 #include "core/utils/card_grid_rules.h"
 #include "features/goals/widgets/goal_list_widget.h"
+#include "support/answered.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,7 +14,7 @@ struct TabFixture : GoalViewFixture {
         tab->setNavigate([this](const QString& location) { pushed << location; });
         tab->setDeleteConfirmation([this](QWidget*, const QString& heading, const QString& message) {
             deleteQuestions << heading + QStringLiteral(": ") + message;
-            return confirmDelete;
+            return answered(confirmDelete);
         });
         layout->addWidget(tab);
         window.show();

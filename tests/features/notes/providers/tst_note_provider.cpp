@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <sqlite3.h>
 
 namespace {
@@ -93,19 +94,30 @@ class NoteProviderTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { testLog().init(std::make_shared<MemoryActivityLogStore>()); }
 
-    void aLoadAskedForWhileAnotherRunsIsDropped() {
+    // A reload keeps the list shown until the new one is read, and a load asked for meanwhile
+    // (a commit while the list was read) runs after it instead of being lost.
+    void aLoadKeepsTheListShownAndOneAskedMeanwhileRunsAfterIt() {
         Fixture f;
         QTRY_VERIFY(!f.notes->isLoading());
+        TestSupport::run(f.notes->loadNotes(QStringLiteral("ws")));
+        const QList<NoteModel> shown = f.notes->state().value(QStringLiteral("ws"));
+        QCOMPARE(ids(shown), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        QSignalSpy published(f.notes.get(), &HolderBase::changed);
+        TestSupport::run(f.store->insertRow(storedNote(QStringLiteral("4"), QStringLiteral("ws"))));
+
         QCoro::Task<> running = f.notes->loadNotes(QStringLiteral("ws"));
         QVERIFY(f.notes->isLoading());
-        // The workspace shows nothing while its load runs.
-        QCOMPARE(f.notes->state().value(QStringLiteral("ws")), QList<NoteModel>());
+        QCOMPARE(f.notes->state().value(QStringLiteral("ws")), shown);
+        // Asked while the first one reads: both return, and both are read in the end.
         TestSupport::run(f.notes->loadNotes(QStringLiteral("other")));
-        QVERIFY(!f.notes->state().contains(QStringLiteral("other")));
+        TestSupport::run(f.notes->loadNotes(QStringLiteral("ws")));
         TestSupport::run(std::move(running));
         QVERIFY(!f.notes->isLoading());
         QCOMPARE(ids(f.notes->state().value(QStringLiteral("ws"))),
-                 (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+                 (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}));
+        QCOMPARE(ids(f.notes->state().value(QStringLiteral("other"))), QStringList{QStringLiteral("3")});
+        // Each published list was a whole one: never the workspace emptied on the way.
+        QCOMPARE(published.size(), 2);
         const NoteModel first = f.notes->state().value(QStringLiteral("ws")).first();
         QCOMPARE(first.title, QStringLiteral("Stored 1"));
         QCOMPARE(first.content, QStringLiteral("text of 1"));

@@ -15,6 +15,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/snack_bar.h"
+#include "support/answered.h"
 #include "support/settle.h"
 #include "support/test_home.h"
 
@@ -64,7 +65,7 @@ struct PageFixture : NoteViewFixture {
         page->setBackStep([this] { ++backSteps; });
         page->setDiscardConfirmation([this](QWidget*) {
             ++asked;
-            return answer;
+            return answered(answer);
         });
         page->setFileDialogs(&dialogs);
         layout->addWidget(page);
@@ -560,7 +561,7 @@ private Q_SLOTS:
         QStringList offered;
         f.page->setTemplateChooser([&offered](QWidget*, const QStringList& names) {
             offered = names;
-            return std::optional<int>();
+            return answered(std::optional<int>());
         });
         TestSupport::run(f.page->_applyTemplate());
         QVERIFY(offered.contains(QStringLiteral("Meeting Notes")));
@@ -568,7 +569,7 @@ private Q_SLOTS:
         QCOMPARE(f.snack(), QString());
 
         f.page->setTemplateChooser([](QWidget*, const QStringList& names) {
-            return std::optional<int>(int(names.indexOf(QStringLiteral("Meeting Notes"))));
+            return answered(std::optional<int>(int(names.indexOf(QStringLiteral("Meeting Notes")))));
         });
         TestSupport::run(f.page->_applyTemplate());
         QCOMPARE(f.snack(), QStringLiteral("Template applied"));
@@ -627,7 +628,7 @@ private Q_SLOTS:
         PageFixture f;
         f.openStoredNote();
         f.page->setTemplateChooser([](QWidget*, const QStringList& names) {
-            return std::optional<int>(int(names.indexOf(QStringLiteral("Meeting Notes"))));
+            return answered(std::optional<int>(int(names.indexOf(QStringLiteral("Meeting Notes")))));
         });
         TestSupport::run(f.page->_applyTemplate());
         QCOMPARE(f.snack(), QStringLiteral("Template applied"));

@@ -8,6 +8,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/snack_bar.h"
+#include "support/answered.h"
 #include "support/disk_faults.h"
 #include "support/settle.h"
 #include "support/ui/pull_from_elsewhere.h"
@@ -35,7 +36,7 @@ struct EditorFixture : NoteViewFixture {
     void open() {
         page = new NoteAddEditPage(registry, QStringLiteral("ws_1"), QStringLiteral("1"), &window);
         page->setBackStep([this] { ++backSteps; });
-        page->setDiscardConfirmation([](QWidget*) { return false; });
+        page->setDiscardConfirmation([](QWidget*) { return answered(false); });
         layout->addWidget(page);
         window.show();
         QTRY_VERIFY(!page->isLoading());

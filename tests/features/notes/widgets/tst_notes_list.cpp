@@ -2,6 +2,7 @@
 #include "../note_view_fixture.h"
 #include "features/notes/widgets/notes_list.h"
 #include "shared/widgets/tap_gestures.h"
+#include "support/answered.h"
 #include "support/settle.h"
 
 #include <QLabel>
@@ -14,7 +15,7 @@ struct ListFixture : NoteViewFixture {
         list->setNavigate([this](const QString& location) { pushed << location; });
         list->setDeleteConfirmation([this](QWidget*, const QString& heading, const QString& message) {
             deleteQuestions << heading + QStringLiteral(": ") + message;
-            return confirmDelete;
+            return answered(confirmDelete);
         });
         layout->addWidget(list);
         window.show();

@@ -21,12 +21,12 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -417,12 +417,14 @@ private Q_SLOTS:
 
         Bench b;
         b.select(0, 5);
-        b.toolbar->fontSize()->setDialogRunner([](QDialog* d) {
-            static_cast<FontSizeDialog*>(d)->field()->setText(QStringLiteral("17.5"));
-            return int(QDialog::Accepted);
-        });
+        // The dialog is open when the click returns; its Apply applies the size.
         b.toolbar->fontSize()->click();
-        QCOMPARE(b.toolbar->fontSize()->fontSize(), 17.5);
+        QPointer<FontSizeDialog> open = b.toolbar->fontSize()->openDialog();
+        QVERIFY(open && open->isVisible());
+        open->field()->setText(QStringLiteral("17.5"));
+        open->accept();
+        QTRY_COMPARE(b.toolbar->fontSize()->fontSize(), 17.5);
+        QTRY_VERIFY(!open);
         QCOMPARE(b.toolbar->fontSize()->text(), QStringLiteral("18"));
         QVERIFY(b.json().contains(QStringLiteral("\"size\":17.5")));
     }
@@ -506,19 +508,17 @@ private Q_SLOTS:
         Bench b;
         b.toolbar->show();
         b.select(0, 5);
-        qsizetype kept = -1;
-        QTimer::singleShot(0, [&kept] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            auto* field = dialog ? dialog->findChild<QLineEdit*>() : nullptr;
-            if (field) {
-                field->insert(QString(20'000, QLatin1Char('x')));
-                kept = field->text().size();
-            }
-            if (dialog)
-                static_cast<QDialog*>(dialog)->reject();
-        });
+        // The dialog is open when the click returns.
         b.toolbar->linkButton()->click();
-        QCOMPARE(kept, TextCaps::madeCap(u"cover_image"));
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto* field = dialog->findChild<QLineEdit*>();
+        QVERIFY(field);
+        field->insert(QString(20'000, QLatin1Char('x')));
+        QCOMPARE(field->text().size(), TextCaps::madeCap(u"cover_image"));
+        const QPointer<QDialog> open(dialog);
+        dialog->reject();
+        QTRY_VERIFY(!open);
     }
 
     void parseHex_data() {

@@ -79,11 +79,12 @@ private Q_SLOTS:
         TestSupport::run(f.notifier->loadPages(ws));
         QCOMPARE(f.notifier->pagesFor(ws).size(), 1);
         QVERIFY(!f.notifier->state().contains(QStringLiteral("ws_2")));
-        // A load asked for while one runs is dropped, whatever its workspace.
+        // A load asked for while one runs is run after it, whatever its workspace.
         auto running = f.notifier->loadPages(ws);
         TestSupport::run(f.notifier->loadPages(QStringLiteral("ws_2")));
-        TestSupport::run(std::move(running));
         QVERIFY(!f.notifier->state().contains(QStringLiteral("ws_2")));
+        TestSupport::run(std::move(running));
+        QCOMPARE(f.notifier->pagesFor(QStringLiteral("ws_2")).size(), 1);
         QVERIFY(!f.notifier->isLoading());
     }
 

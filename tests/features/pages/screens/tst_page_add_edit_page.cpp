@@ -5,6 +5,7 @@
 #include "features/pages/widgets/html_source_field.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
+#include "support/answered.h"
 #include "support/ui/chip_actions.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ struct EditorFixture : PageViewFixture {
         editor->setBackStep([this] { ++backSteps; });
         editor->setDiscardConfirmation([this](QWidget*) {
             ++questions;
-            return discardAnswer;
+            return answered(discardAnswer);
         });
         layout->addWidget(editor);
         window.show();

@@ -8,6 +8,7 @@
 #include "i18n/translation_provider.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
+#include "support/answered.h"
 #include "support/settle.h"
 #include "support/ui/pull_from_elsewhere.h"
 
@@ -32,7 +33,7 @@ struct EditorFixture : PageViewFixture {
         TestSupport::run(pages()->loadPages(QStringLiteral("ws_1")));
         editor = new PageAddEditPage(registry, QStringLiteral("ws_1"), QStringLiteral("pag_1"), &window);
         editor->setBackStep([] {});
-        editor->setDiscardConfirmation([](QWidget*) { return false; });
+        editor->setDiscardConfirmation([](QWidget*) { return answered(false); });
         layout->addWidget(editor);
         window.show();
         QTRY_VERIFY(!editor->isLoading());

@@ -6,6 +6,7 @@
 #include "features/pages/widgets/page_card.h"
 #include "shared/widgets/safe_html_view.h"
 #include "shared/widgets/snack_bar.h"
+#include "support/answered.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,7 +23,7 @@ struct ListFixture : PageViewFixture {
         list->setNavigate([this](const QString& location) { pushed << location; });
         list->setDeleteConfirmation([this](QWidget*, const QString& title) {
             asked << title;
-            return deleteAnswer;
+            return answered(deleteAnswer);
         });
         layout->addWidget(list);
         window.show();

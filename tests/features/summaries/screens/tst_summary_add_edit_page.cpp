@@ -6,6 +6,7 @@
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_dropdown.h"
 #include "shared/widgets/themed_text_field.h"
+#include "support/answered.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,7 +21,7 @@ struct EditorFixture : SummaryViewFixture {
         editor->setBackStep([this] { ++backSteps; });
         editor->setDiscardConfirmation([this](QWidget*) {
             ++questions;
-            return false;
+            return answered(false);
         });
         layout->addWidget(editor);
         window.show();
@@ -96,9 +97,12 @@ private Q_SLOTS:
         // Agreed: it closes.
         f.editor->setDiscardConfirmation([&f](QWidget*) {
             ++f.questions;
-            return true;
+            return answered(true);
         });
-        QVERIFY(f.window.close());
+        // The window closes once the answer is in (from the event loop, never inside the close
+        // that asked).
+        QVERIFY(!f.window.close());
+        QTRY_VERIFY(!f.window.isVisible());
         QCOMPARE(f.questions, 2);
     }
 
@@ -112,20 +116,20 @@ private Q_SLOTS:
         auto* elsewhere = new QPushButton(&f.window);
         elsewhere->show();
         elsewhere->setFocus();
-        QVERIFY(!f.editor->mayLeave());
+        QVERIFY(!TestSupport::run(f.editor->mayLeave()));
         QCOMPARE(f.questions, 1);
         QCOMPARE(f.window.focusWidget(), f.editor->titleField()->lineEdit());
         // Agreed once, the rest of the move does not ask again.
         f.editor->setDiscardConfirmation([&f](QWidget*) {
             ++f.questions;
-            return true;
+            return answered(true);
         });
-        QVERIFY(f.editor->mayLeave());
-        QVERIFY(f.editor->mayLeave());
+        QVERIFY(TestSupport::run(f.editor->mayLeave()));
+        QVERIFY(TestSupport::run(f.editor->mayLeave()));
         QCOMPARE(f.questions, 2);
         // A later move (the editor stayed after all) asks again.
         QCoreApplication::processEvents();
-        QVERIFY(f.editor->mayLeave());
+        QVERIFY(TestSupport::run(f.editor->mayLeave()));
         QCOMPARE(f.questions, 3);
     }
 

@@ -1,6 +1,7 @@
 #include "../../settings/screens/screenshot.h"
 #include "../summary_view_fixture.h"
 #include "features/summaries/widgets/summary_list_widget.h"
+#include "support/answered.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -12,7 +13,7 @@ struct TabFixture : SummaryViewFixture {
         tab->setNavigate([this](const QString& location) { pushed << location; });
         tab->setDeleteConfirmation([this](QWidget*, const QString& heading, const QString& message) {
             deleteQuestions << heading + QStringLiteral(": ") + message;
-            return confirmDelete;
+            return answered(confirmDelete);
         });
         layout->addWidget(tab);
         window.show();

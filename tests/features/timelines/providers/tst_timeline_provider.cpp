@@ -73,11 +73,12 @@ private Q_SLOTS:
         QVERIFY(f.notifier->timelinesFor(QStringLiteral("ws_empty")).isEmpty());
         QVERIFY(!f.notifier->state().contains(QStringLiteral("ws_2")));
         QCOMPARE(f.notifier->lastWorkspaceId(), QStringLiteral("ws_empty"));
-        // A load asked for while one runs is dropped, whatever its workspace.
+        // A load asked for while one runs is run after it, whatever its workspace.
         auto running = f.notifier->loadTimelines(ws);
         TestSupport::run(f.notifier->loadTimelines(QStringLiteral("ws_2")));
-        TestSupport::run(std::move(running));
         QVERIFY(!f.notifier->state().contains(QStringLiteral("ws_2")));
+        TestSupport::run(std::move(running));
+        QCOMPARE(f.notifier->timelinesFor(QStringLiteral("ws_2")).size(), 1);
     }
 
     void addStoresEmptyTextsAndFlagsThePush() {

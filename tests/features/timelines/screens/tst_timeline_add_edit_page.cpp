@@ -151,10 +151,14 @@ private Q_SLOTS:
         QCOMPARE(history().first().duration, QStringLiteral("Timer running"));
         TestSupport::run(timer.play(ws));
         f.clock.advanceSecs(35);
+        // The open tab shows the run's share once the run is uploaded, without being opened again.
+        f.open(QStringLiteral("1"));
+        f.editor->selectTab(1);
+        QTRY_VERIFY(f.editor->historyTab() && !f.editor->historyTab()->isLoading());
+        QCOMPARE(f.editor->historyTab()->rows().first().duration, QStringLiteral("Timer running"));
         TestSupport::run(timer.upload(ws));
-        const QList<TimelineHistoryTab::Row> ended = history();
-        QCOMPARE(ended.size(), 1);
-        QCOMPARE(ended.first().duration, QStringLiteral("00:01:05"));
+        QTRY_COMPARE(f.editor->historyTab()->rows().first().duration, QStringLiteral("00:01:05"));
+        QCOMPARE(f.editor->historyTab()->rows().size(), 1);
     }
 
     void aTimelineWithoutRunsSaysSo() {

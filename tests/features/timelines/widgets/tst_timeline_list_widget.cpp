@@ -3,6 +3,7 @@
 #include "features/timelines/widgets/timeline_card.h"
 #include "features/timelines/widgets/timeline_list_widget.h"
 #include "shared/widgets/entry_animation.h"
+#include "support/answered.h"
 #include "support/settle.h"
 
 #include <QLabel>
@@ -17,7 +18,7 @@ struct ListFixture : TimelineViewFixture {
         list->setNavigate([this](const QString& location) { pushed << location; });
         list->setDeleteConfirmation([this](QWidget*, const QString& heading, const QString& message) {
             deleteQuestions << heading + QStringLiteral(": ") + message;
-            return confirmDelete;
+            return answered(confirmDelete);
         });
         layout->addWidget(list);
         window.show();

@@ -9,6 +9,7 @@
 #include "features/timer/screens/timer_screen.h"
 #include "features/timer/screens/timer_timeline_picker_page.h"
 #include "features/timer/widgets/history_list.h"
+#include "support/answered.h"
 #include "support/fake_clock.h"
 #include "support/fake_sync_service.h"
 #include "support/settle.h"
@@ -170,7 +171,7 @@ private Q_SLOTS:
         f.screen->setConfirmation(
             [&](QWidget*, const QString& heading, const QString&, const QString& action) {
                 asked << heading + QStringLiteral(" / ") + action;
-                return answer;
+                return answered(answer);
             });
         QTRY_COMPARE(f.screen->historyList()->model()->rowCount(), 1);
         f.screen->buttons()->button(Action::Play)->click();

@@ -381,6 +381,48 @@ private Q_SLOTS:
                  (DateRange{QDate(2019, 6, 1), QDate(2031, 5, 2)}));
     }
 
+    // The times a block is heard with: its own where they fall in its slots, else its slots'
+    // hours (the end of the day as "23:59"), an unslotted timing's own, none without times.
+    void timesTextFollowsTheBlock_data() {
+        QTest::addColumn<bool>("slotted");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("timeStart");
+        QTest::addColumn<QString>("timeStop");
+        QTest::addColumn<QString>("text");
+        const QString dash(QChar(0x2013));
+        QTest::newRow("own times in the slots") << true << 9 << 10 << "09:15:00"
+                                                << "10:45:00"
+                                                << "09:15" + dash + "10:45";
+        QTest::newRow("moved off its times") << true << 13 << 14 << "09:15:00"
+                                             << "10:45:00"
+                                             << "13:00" + dash + "15:00";
+        QTest::newRow("no times") << true << 22 << 23 << ""
+                                  << ""
+                                  << "22:00" + dash + "23:59";
+        QTest::newRow("unslotted with times") << false << 0 << 0 << "08:00"
+                                              << "08:30"
+                                              << "08:00" + dash + "08:30";
+        QTest::newRow("unslotted without") << false << 0 << 0 << ""
+                                           << ""
+                                           << "";
+    }
+    void timesTextFollowsTheBlock() {
+        QFETCH(bool, slotted);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QString, timeStart);
+        QFETCH(QString, timeStop);
+        QFETCH(QString, text);
+        TimingModel timing = span(QStringLiteral("t"), start, end);
+        timing.slotted = slotted;
+        if (!timeStart.isEmpty())
+            timing.timeStart = timeStart;
+        if (!timeStop.isEmpty())
+            timing.timeStop = timeStop;
+        QCOMPARE(timesText(timing), text);
+    }
+
     void durations_data() {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("stop");

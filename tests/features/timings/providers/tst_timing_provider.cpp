@@ -105,27 +105,31 @@ private Q_SLOTS:
         QVERIFY(second != id);
     }
 
-    // A load asked for while one runs is run after it; of several asked meanwhile only the
-    // latest, which is the one the screen now shows.
-    void aLoadEmptiesItsKeyAndRunsTheLatestLoadAskedMeanwhileAfterIt() {
+    // A load shows its key only once it is read. One asked for while another runs is run after
+    // it, and so is each of several, so that the day the screen shows comes in however fast it
+    // stepped.
+    void aLoadRunsTheLoadsAskedMeanwhileAfterIt() {
         Fixture f;
         const QString month = QStringLiteral("2025-03");
         TestSupport::run(f.store->insertRow(storedTiming(QStringLiteral("1"), day)));
         TestSupport::run(f.store->insertRow(storedTiming(QStringLiteral("2"), QStringLiteral("2025-03-08"))));
         auto first = f.notifier->loadTimingsByDate(ws, day);
         QVERIFY(f.notifier->isLoading());
-        QVERIFY(f.notifier->state().contains(TimingsNotifier::mapKey(ws, day)));
-        QVERIFY(f.notifier->timingsFor(ws, day).isEmpty());
+        QVERIFY(!f.notifier->state().contains(TimingsNotifier::mapKey(ws, day)));
         TestSupport::run(f.notifier->loadTimingsByDate(ws, QStringLiteral("2025-03-08")));
         TestSupport::run(f.notifier->loadTimingsByDate(ws, month));
         TestSupport::run(std::move(first));
         QVERIFY(!f.notifier->isLoading());
         QCOMPARE(f.notifier->timingsFor(ws, day).size(), 1);
-        QCOMPARE(f.notifier->timingsFor(ws, month).size(), 2);
-        QVERIFY(!f.notifier->state().contains(TimingsNotifier::mapKey(ws, QStringLiteral("2025-03-08"))));
-        // Nothing is left waiting: the next load runs on its own.
-        TestSupport::run(f.notifier->loadTimingsByDate(ws, QStringLiteral("2025-03-08")));
         QCOMPARE(f.notifier->timingsFor(ws, QStringLiteral("2025-03-08")).size(), 1);
+        QCOMPARE(f.notifier->timingsFor(ws, month).size(), 2);
+        // Nothing is left waiting: the next load runs on its own, and a reload of a shown day
+        // keeps its list until the new one is read.
+        TestSupport::run(f.store->insertRow(storedTiming(QStringLiteral("3"), day)));
+        auto again = f.notifier->loadTimingsByDate(ws, day);
+        QCOMPARE(f.notifier->timingsFor(ws, day).size(), 1);
+        TestSupport::run(std::move(again));
+        QCOMPARE(f.notifier->timingsFor(ws, day).size(), 2);
     }
 
     void updatingOnlyTheSlotsKeepsEverythingElse() {

@@ -6,6 +6,7 @@
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
 #include "shared/widgets/time_picker.h"
+#include "support/answered.h"
 #include "support/settle.h"
 #include "support/ui/chip_actions.h"
 #include "timing_view_fixture.h"
@@ -201,7 +202,7 @@ private Q_SLOTS:
         int asked = 0;
         f.editor->setDiscardConfirmation([&](QWidget*) {
             ++asked;
-            return answer;
+            return answered(answer);
         });
         // Nothing typed: leaves without asking.
         f.editor->requestBack();

@@ -9,7 +9,9 @@
 #include "features/timings/widgets/timing/unslotted_tile.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/entry_animation.h"
+#include "support/answered.h"
 #include "support/settle.h"
 #include "support/ui/screenshot_looks.h"
 #include "timing_view_fixture.h"
@@ -21,7 +23,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 
 using namespace TimingRules;
 
@@ -226,7 +227,7 @@ private Q_SLOTS:
         f.page->setDatePicker([&](QWidget*, const QDate&, const DateRange& range, bool typing) {
             asked = range;
             Q_UNUSED(typing)
-            return std::optional<QDate>(QDate(2031, 5, 2));
+            return answered(std::optional<QDate>(QDate(2031, 5, 2)));
         });
         f.page->openDatePicker();
         QCOMPARE(f.page->dayKey(), QStringLiteral("2031-05-02"));
@@ -386,20 +387,29 @@ private Q_SLOTS:
         QTRY_COMPARE(area->tiles().size(), count - 1);
     }
 
+    // The block is named with the times it covers, so a screen reader hears where each key
+    // took it.
     void theKeyboardMovesResizesAndUnslots() {
         PageFixture f;
         f.seed(QStringLiteral("1"), today, true, 4, 6);
         f.open();
         QTRY_VERIFY(f.card(QStringLiteral("1")));
+        const auto heard = [&f] { return AccessibleControls::nameOf(f.card(QStringLiteral("1"))); };
+        const auto named = [](const char* times) {
+            return t().nameAndValue(QStringLiteral("Timing 1"), QString::fromUtf8(times));
+        };
+        QCOMPARE(heard(), named("04:00–07:00"));
         f.card(QStringLiteral("1"))->setFocus();
         QTest::keyClick(f.card(QStringLiteral("1")), Qt::Key_Right);
         QTRY_COMPARE(f.stored(QStringLiteral("1"))->startSlot, 5);
         QCOMPARE(f.stored(QStringLiteral("1"))->endSlot, 7);
         // Focus survives the reload.
         QTRY_VERIFY(f.card(QStringLiteral("1")) && f.card(QStringLiteral("1"))->hasFocus());
+        QTRY_COMPARE(heard(), named("05:00–08:00"));
         QTest::keyClick(f.card(QStringLiteral("1")), Qt::Key_Right, Qt::ShiftModifier);
         QTRY_COMPARE(f.stored(QStringLiteral("1"))->endSlot, 8);
         QTRY_VERIFY(f.card(QStringLiteral("1")) && f.card(QStringLiteral("1"))->timing().endSlot == 8);
+        QTRY_COMPARE(heard(), named("05:00–09:00"));
         QTest::keyClick(f.card(QStringLiteral("1")), Qt::Key_Left, Qt::ControlModifier);
         QTRY_COMPARE(f.stored(QStringLiteral("1"))->startSlot, 4);
         QTRY_VERIFY(f.card(QStringLiteral("1")) && f.card(QStringLiteral("1"))->timing().startSlot == 4);
@@ -497,7 +507,7 @@ private Q_SLOTS:
         bool answer = false;
         f.page->setDeleteConfirmation([&](QWidget*, const QString& heading, const QString& message) {
             asked << heading << message;
-            return answer;
+            return answered(answer);
         });
         QTest::mouseClick(f.page->deleteButton(), Qt::LeftButton);
         QCOMPARE(asked, (QStringList{QStringLiteral("Delete Timing"),
@@ -548,22 +558,20 @@ private Q_SLOTS:
             f.registry.read(selectedTimingIdProvider)->set(QStringLiteral("3"));
             QTRY_VERIFY(f.page->deleteButton()->isVisible());
             for (const bool confirm : {false, true}) {
-                bool answered = false;
-                QTimer::singleShot(300, [&, confirm] {
-                    QWidget* dialog = QApplication::activeModalWidget();
-                    if (!dialog)
-                        return;
-                    if (!confirm)
-                        saveScreenshot(dialog, shot.name + QStringLiteral("_delete"));
-                    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-                        if ((button->text() == t().delete_()) == confirm) {
-                            button->click();
-                            answered = true;
-                            return;
-                        }
-                    }
-                });
+                // The question is open when the click returns.
                 QTest::mouseClick(f.page->deleteButton(), Qt::LeftButton);
+                QWidget* dialog = QApplication::activeModalWidget();
+                QVERIFY(dialog);
+                QTest::qWait(300);
+                if (!confirm)
+                    saveScreenshot(dialog, shot.name + QStringLiteral("_delete"));
+                bool answered = false;
+                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                    if (!answered && (button->text() == t().delete_()) == confirm) {
+                        button->click();
+                        answered = true;
+                    }
+                }
                 QVERIFY(answered);
                 TestSupport::settle(*f.db());
                 QCOMPARE(f.stored(QStringLiteral("3")).has_value(), !confirm);

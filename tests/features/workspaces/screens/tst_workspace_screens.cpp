@@ -954,8 +954,9 @@ private Q_SLOTS:
                  serverId.isEmpty() && error.startsWith(QStringLiteral("Exception")) ? 1 : 0);
     }
 
-    // Return in the address sends nothing (only Invite does), but says at once what is wrong with
-    // the address, as Invite would.
+    // Return in the address sends nothing (only Invite sends), but a bad address is refused at
+    // once with the message under the field, which is the field's description for a screen
+    // reader, and the field keeps the focus to be corrected.
     void returnInTheAddressSaysWhatIsWrongAndSendsNothing_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("error");
@@ -963,7 +964,7 @@ private Q_SLOTS:
                                << "Please enter an email address.";
         QTest::newRow("no dot") << "a@b"
                                 << "Please enter a valid email address.";
-        QTest::newRow("good") << "a@b.c"
+        QTest::newRow("good") << "friend@example.test"
                               << "";
     }
     void returnInTheAddressSaysWhatIsWrongAndSendsNothing() {
@@ -971,17 +972,51 @@ private Q_SLOTS:
         QFETCH(QString, error);
         Fixture f;
         f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1, QStringLiteral("srv"));
+        f.addMember(QStringLiteral("ws_a"), QStringLiteral("mem_1"), kMe, QStringLiteral("Me"),
+                    QStringLiteral("owner"));
         f.reload();
+        TestSupport::run(f.members()->loadMembers(QStringLiteral("ws_a")));
+        TestSupport::run(AccountClient(*f.api.api).login(ApiFixture::kUser, ApiFixture::kPassword));
         auto* dialog = new InviteDialog(f.registry, QStringLiteral("ws_a"), &f.window);
         f.window.show();
         dialog->show();
+        QApplication::setActiveWindow(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        dialog->addressField()->setFocus();
         QTest::keyClicks(dialog->addressField(), address);
         QTest::keyClick(dialog->addressField(), Qt::Key_Return);
+        const auto sent = [&f] {
+            return f.api.server.requests(QStringLiteral("POST"), QStringLiteral("workspaces/srv/invite/"))
+                .size();
+        };
+        if (error.isEmpty()) {
+            // Only Invite sends.
+            QVERIFY(dialog->errorText().isEmpty());
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(sent(), 0);
+            dialog->inviteButton()->click();
+            QTRY_VERIFY(!dialog->isVisible());
+            QCOMPARE(sent(), 1);
+            QCOMPARE(f.snack(), QStringLiteral("Invitation sent to friend@example.test"));
+            return;
+        }
         QCOMPARE(dialog->errorText(), error);
+        QCOMPARE(dialog->addressField()->accessibleDescription(), error);
+        QCOMPARE(QApplication::focusWidget(), dialog->addressField());
         QVERIFY(dialog->isVisible());
         QVERIFY(!dialog->isBusy());
-        QVERIFY(f.api.server.requests(QStringLiteral("POST"), QStringLiteral("workspaces/srv/invite/"))
-                    .isEmpty());
+        QCOMPARE(sent(), 0);
+        // Refused from the button, the message is the field's too, and the focus goes back there.
+        dialog->inviteButton()->setFocus();
+        dialog->inviteButton()->click();
+        QCOMPARE(dialog->addressField()->accessibleDescription(), error);
+        QCOMPARE(QApplication::focusWidget(), dialog->addressField());
+        // Corrected and sent, the field has no message left.
+        dialog->addressField()->setText(QStringLiteral("friend@example.test"));
+        dialog->inviteButton()->click();
+        QVERIFY(dialog->addressField()->accessibleDescription().isEmpty());
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(sent(), 1);
     }
 
     void inviteDialogSendsTheTrimmedAddress() {

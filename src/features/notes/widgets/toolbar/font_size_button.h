@@ -4,7 +4,7 @@
 
 #include <QPointer>
 #include <QPushButton>
-#include <functional>
+#include <qcorotask.h>
 
 class RichTextController;
 
@@ -20,13 +20,13 @@ public:
     void applySize(double size);
     // The dialog on screen, for tests; null when none is open.
     FontSizeDialog* openDialog() const { return _dialog; }
-    void setDialogRunner(std::function<int(QDialog*)> run) { _run = std::move(run); }
 
 private:
+    // Opens the dialog (the call returning while it is open); its Apply applies the size.
     void showDialog();
+    QCoro::Task<> applyOnceAnswered();
 
     QPointer<RichTextController> _controller;
     double _fontSize = 16;
     QPointer<FontSizeDialog> _dialog;
-    std::function<int(QDialog*)> _run;
 };

@@ -2,6 +2,7 @@
 
 #include "core/utils/color_utils.h"
 #include "features/timings/models/timing_rules.h"
+#include "i18n/locale_settings.h"
 #include "shared/widgets/elided_text.h"
 #include "shared/widgets/tap_gestures.h"
 
@@ -71,7 +72,7 @@ TimingCard::TimingCard(const TimingModel& timing, bool isSelected, QWidget* pare
     , _timing(timing)
     , _left(new TimingResizeHandle(true, this))
     , _right(new TimingResizeHandle(false, this)) {
-    setAccessibleName(timing.title);
+    nameByTimes();
     connect(gestures(), &TapGestures::longPressed, this, &TimingCard::longPressed);
     connect(_left, &TimingResizeHandle::dragged, this, &TimingCard::leftDragged);
     connect(_right, &TimingResizeHandle::dragged, this, &TimingCard::rightDragged);
@@ -82,9 +83,15 @@ TimingCard::TimingCard(const TimingModel& timing, bool isSelected, QWidget* pare
 
 void TimingCard::setTiming(const TimingModel& timing) {
     _timing = timing;
-    setAccessibleName(timing.title);
+    nameByTimes();
     placeHandles();
     update();
+}
+
+void TimingCard::nameByTimes() {
+    // Moved or resized by keys, the block is heard with the times it now covers.
+    const QString times = TimingRules::timesText(_timing);
+    setAccessibleName(times.isEmpty() ? _timing.title : t().nameAndValue(_timing.title, times));
 }
 
 void TimingCard::setShowHandles(bool show) {

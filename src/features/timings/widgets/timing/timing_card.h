@@ -74,6 +74,8 @@ protected:
 
 private:
     void placeHandles();
+    // Named by its title with the times it covers.
+    void nameByTimes();
     QFont titleFont() const;
     QRect titleRect() const;
 
