@@ -123,17 +123,19 @@ private Q_SLOTS:
         int rung = 0;
         // Types into the editor shown, rings, answers the ringing page; the editor is back as it
         // was, and leaves by Escape once its changes are discarded.
-        const auto ringOver = [&](EditorPage* editor, const QString& where) {
+        const auto ringOver = [&](EditorPage* shown, const QString& where) {
+            // Watched: an editor the ringing page closed is gone.
+            const QPointer<EditorPage> editor(shown);
             const QPointer<QWidget> field = RouteWalk::typeInto(editor, QStringLiteral(" typed"));
             QVERIFY2(field, qPrintable(where));
             const QString typed = RouteWalk::textOf(field);
             QVERIFY2(walk.ring(), qPrintable(where));
             QVERIFY2(walk.answerRinging(snooze, Press(rung++ % 3)), qPrintable(where));
-            QVERIFY2(editor->isVisible() && editor->isAncestorOf(QApplication::focusWidget()),
+            QVERIFY2(editor && editor->isVisible() && editor->isAncestorOf(QApplication::focusWidget()),
                      qPrintable(where));
             QVERIFY2(field && RouteWalk::textOf(field) == typed, qPrintable(where));
             QVERIFY2(walk.back(Back::Escape, t().discard()), qPrintable(where));
-            QVERIFY2(QTest::qWaitFor([&] { return !editor->isVisible(); }), qPrintable(where));
+            QVERIFY2(QTest::qWaitFor([&] { return !editor || !editor->isVisible(); }), qPrintable(where));
         };
         int editors = 0;
         for (const QList<RouteId>& chain : routeChains()) {
@@ -218,8 +220,9 @@ private Q_SLOTS:
         QVERIFY(walk.open(chain));
         if (choice == QLatin1String("nothing"))
             app.navigator()->pushPage(walk.buildScreen(RouteId::TimingAdd));
-        QWidget* page = app.navigator()->currentPage();
-        auto* editor = qobject_cast<EditorPage*>(page);
+        // Watched: a page or an editor the route change closed is gone.
+        const QPointer<QWidget> page = app.navigator()->currentPage();
+        QPointer<EditorPage> editor = qobject_cast<EditorPage*>(page);
         if (auto* themes = qobject_cast<ThemePage*>(page)) {
             themes->openEditor(std::nullopt);
             QTRY_VERIFY((editor = themes->findChild<EditorPage*>()) && editor->isVisible() &&
@@ -336,8 +339,8 @@ private Q_SLOTS:
         else
             QVERIFY(walk.back(Back::Escape));
         if (choice == QLatin1String("nothing")) {
-            QTRY_COMPARE(app.navigator()->currentPage(), page);
-            QVERIFY(editor->isVisible());
+            QTRY_VERIFY(page && app.navigator()->currentPage() == page);
+            QVERIFY(editor && editor->isVisible());
             QCOMPARE(RouteWalk::textOf(field), typed);
         } else if (choice == QLatin1String("question")) {
             // Discarded under the page that came: the editor leaves once it shows again.
@@ -345,9 +348,9 @@ private Q_SLOTS:
             QTRY_VERIFY(!field);
         } else {
             QVERIFY(walk.shows(chain.last()));
-            QCOMPARE(app.navigator()->currentPage(), page);
+            QVERIFY(page && app.navigator()->currentPage() == page);
             if (field) {
-                QVERIFY(editor->isVisible());
+                QVERIFY(editor && editor->isVisible());
                 QCOMPARE(RouteWalk::textOf(field), typed);
             }
         }
