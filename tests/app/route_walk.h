@@ -175,6 +175,17 @@ public:
         return input ? input->property("plainText").toString() : QString();
     }
 
+    // The texts of the page's inputs, as they show.
+    static QStringList textsOf(const QWidget* page) {
+        QStringList texts;
+        for (const QWidget* input : page->findChildren<QWidget*>()) {
+            if (qobject_cast<const QLineEdit*>(input) || input->inherits("QTextEdit") ||
+                input->inherits("QPlainTextEdit"))
+                texts << textOf(input);
+        }
+        return texts;
+    }
+
     // The route's screen as the router builds it, to be shown as a page without a path.
     QWidget* buildScreen(RouteId id) const {
         const Resolution resolution = resolveLocation(location(id), true);

@@ -105,33 +105,49 @@ private Q_SLOTS:
                      qPrintable(route.pattern));
     }
 
-    // An alarm rings over every editor with text typed in it, opened by its location and as a page
-    // without one (as the timings tab and the workspace rail open theirs): the ringing page comes
-    // over it, and once it is dismissed or snoozed (by the mouse, the keys or a screen reader) the
-    // editor is back as it was, the text typed in it, and leaves as usual.
+    // An alarm rings, or a desktop notice's page is opened, over every editor with text typed in
+    // it, opened by its location and as a page without one (as the timings tab and the workspace
+    // rail open theirs): the page comes over it, and once it is dismissed or snoozed (by the mouse,
+    // the keys or a screen reader), or left, the editor is back as it was, the text typed in it,
+    // and leaves as usual.
     void ringingOverEveryEditor_data() {
-        QTest::addColumn<bool>("snooze");
-        QTest::newRow("Dismiss") << false;
-        QTest::newRow("Snooze") << true;
+        QTest::addColumn<QString>("over");
+        QTest::newRow("Dismiss") << QStringLiteral("dismiss");
+        QTest::newRow("Snooze") << QStringLiteral("snooze");
+        QTest::newRow("a notice's page") << QStringLiteral("notice");
     }
     void ringingOverEveryEditor() {
-        QFETCH(bool, snooze);
+        QFETCH(QString, over);
         const FakeRingingAudio audio;
         WalkedApp app;
         RouteWalk walk(app);
         QVERIFY(walk.start());
         int rung = 0;
-        // Types into the editor shown, rings, answers the ringing page; the editor is back as it
-        // was, and leaves by Escape once its changes are discarded.
+        const QString noticePlace = walk.location(RouteId::WorkspaceMembers);
+        // Types into the editor shown, brings the page over it and closes that; the editor is
+        // back as it was, and leaves by Escape once its changes are discarded.
         const auto ringOver = [&](EditorPage* shown, const QString& where) {
-            // Watched: an editor the ringing page closed is gone.
+            // Watched: an editor the page over it closed is gone.
             const QPointer<EditorPage> editor(shown);
             const QPointer<QWidget> field = RouteWalk::typeInto(editor, QStringLiteral(" typed"));
             QVERIFY2(field, qPrintable(where));
             const QString typed = RouteWalk::textOf(field);
-            QVERIFY2(walk.ring(), qPrintable(where));
-            QVERIFY2(walk.answerRinging(snooze, Press(rung++ % 3)), qPrintable(where));
-            QVERIFY2(editor && editor->isVisible() && editor->isAncestorOf(QApplication::focusWidget()),
+            if (over == QLatin1String("notice")) {
+                openNoticeTarget(app.registry(), {{QStringLiteral("workspace_id"), walk.workspace()},
+                                                  {QStringLiteral("screen"), QStringLiteral("members")}});
+                QVERIFY2(walk.shows(RouteId::WorkspaceMembers), qPrintable(where));
+                QVERIFY2(walk.back(Back::Escape), qPrintable(where));
+                QVERIFY2(QTest::qWaitFor([&] { return app.navigator()->location() != noticePlace; }),
+                         qPrintable(where));
+            } else {
+                QVERIFY2(walk.ring(), qPrintable(where));
+                QVERIFY2(walk.answerRinging(over == QLatin1String("snooze"), Press(rung++ % 3)),
+                         qPrintable(where));
+            }
+            QVERIFY2(QTest::qWaitFor([&] {
+                         return editor && editor->isVisible() &&
+                                editor->isAncestorOf(QApplication::focusWidget());
+                     }),
                      qPrintable(where));
             QVERIFY2(field && RouteWalk::textOf(field) == typed, qPrintable(where));
             QVERIFY2(walk.back(Back::Escape, t().discard()), qPrintable(where));
@@ -166,6 +182,42 @@ private Q_SLOTS:
         EditorPage* themeEditor = nullptr;
         QTRY_VERIFY((themeEditor = themes->findChild<EditorPage*>()) && themeEditor->isVisible());
         ringOver(themeEditor, QStringLiteral("theme editor"));
+    }
+
+    // The server ends the session (it no longer takes the sign-in) while each editor holds text
+    // typed in it: the sign-in page shows, and once the user signed in again, the editor opened at
+    // the same place shows the text, kept as a draft or saved as the editor saves by itself.
+    // Discarded there, it is gone.
+    void signOutOverEveryEditor() {
+        WalkedApp app;
+        RouteWalk walk(app);
+        QVERIFY(walk.start());
+        int editors = 0;
+        for (const QList<RouteId>& chain : routeChains()) {
+            QVERIFY(walk.open(chain));
+            auto* editor = qobject_cast<EditorPage*>(app.navigator()->currentPage());
+            if (!editor)
+                continue;
+            const QString where = walk.location(chain.last());
+            const QString typed = QStringLiteral(" kept%1").arg(++editors);
+            QVERIFY2(RouteWalk::typeInto(editor, typed), qPrintable(where));
+            app.api.server.expireAccessTokens();
+            app.api.server.revokeRefreshTokens();
+            spawn(app.registry().read(syncServiceProvider)->syncNow(), QStringLiteral("walk sync"));
+            QTRY_VERIFY2(app.navigator()->location() == RoutePaths::login, qPrintable(where));
+            AccountWalk account(app);
+            QVERIFY2(account.signIn() && account.inWorkspaces(), qPrintable(where));
+
+            QVERIFY(walk.open(chain));
+            const QPointer<EditorPage> again = qobject_cast<EditorPage*>(app.navigator()->currentPage());
+            QVERIFY2(again, qPrintable(where));
+            QTRY_VERIFY2(again && !again->isLoading() && RouteWalk::textsOf(again).filter(typed).size() == 1,
+                         qPrintable(where + QStringLiteral(": ") +
+                                    (again ? RouteWalk::textsOf(again).join(QLatin1Char('|')) : QString())));
+            QVERIFY2(walk.back(Back::Escape, t().discard()), qPrintable(where));
+            QTRY_VERIFY2(!again || !again->isVisible(), qPrintable(where));
+        }
+        QVERIFY(editors >= 9);
     }
 
     // A route changes by itself (an alarm rings, a desktop notice's page is opened, the server
