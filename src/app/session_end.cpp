@@ -11,7 +11,7 @@
 
 namespace {
 // Everything that asks or offers a choice over the window: modal questions and pickers, menus
-// and pop-ups, sheets and tool windows. A question running its own loop returns as cancelled.
+// and pop-ups, sheets and tool windows. A question closed so answers as cancelled.
 void closeEveryChoice(const QWidget* window) {
     // A pop-up (a menu, a drop-down's list) closes at once; one closing may open none, but it may
     // leave its parent menu as the next.

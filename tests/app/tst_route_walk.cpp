@@ -231,7 +231,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QString>("change");
         QTest::addColumn<int>("how");
-        // The theme editor's colour picker opens without a loop of its own; "nothing" is the text
+        // The colour picker is the theme editor's; "nothing" is the text
         // typed alone, in an editor opened as a page without a path (as the timings tab opens it).
         const QStringList choices{QStringLiteral("nothing"), QStringLiteral("question"),
                                   QStringLiteral("picker"), QStringLiteral("menu"),

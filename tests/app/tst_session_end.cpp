@@ -158,8 +158,7 @@ private Q_SLOTS:
         QVERIFY(editor);
         QVERIFY(RouteWalk::typeInto(editor, kTyped));
 
-        // Opened from the event loop: a question that runs its own loop holds the call that
-        // opened it until it is answered.
+        // Opened from the event loop, as the user's press comes.
         QWidget* window = app.window();
         QTimer::singleShot(0, editor, [scenario, editor, window] {
             if (scenario == QLatin1String("question"))
