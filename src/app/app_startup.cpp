@@ -1,7 +1,9 @@
 #include "app/app_startup.h"
 
 #include "app/app_lifecycle_observer.h"
+#include "app/draft_offer.h"
 #include "app/ringing_handler.h"
+#include "app/session_end.h"
 #include "app/shell/app_shell_environment.h"
 #include "app/shell/window_resize_frame.h"
 #include "app/store_check_notice.h"
@@ -190,6 +192,7 @@ void AppStartup::showRootView(Registry& registry) {
         new WindowResizeFrame(_window.get(), std::make_shared<QtWindowControl>(_window.get()), _window.get());
     spawn(showStoreProblemIfAny(registry.read(databaseProvider), _window.get(), registry),
           QStringLiteral("store check"));
+    offerKeptDrafts(registry, _window.get());
 }
 
 void AppStartup::reportFailure(const QString& step, const QString& message) {
@@ -207,15 +210,23 @@ void AppStartup::bringWindowForward() {
 }
 
 void AppStartup::closeForSignal(int count) {
-    // The first one goes the way of the close button: an editor saves or keeps its text, or
-    // asks, and the last window closed ends the event loop. Another one ends without asking.
+    // The first one closes the window as its close button does, but nothing asks: the questions
+    // open are closed, and every editor keeps what is typed as a draft for the next start. The
+    // last window closed ends the event loop. Another one ends at once.
     if (count == 1 && _window && _window->isVisible()) {
         qInfo("Closing on the system's request");
+        SessionEnd::leaveWithoutAsking(_window.get());
         _window->close();
-        return;
+        if (!_window->isVisible())
+            return;
     }
     qInfo("Ending on the system's request");
     QCoreApplication::quit();
+}
+
+void AppStartup::keepWorkForSessionEnd() {
+    if (_window)
+        SessionEnd::keepTypedWork(_window.get());
 }
 
 void AppStartup::finishPendingWork() {

@@ -58,8 +58,12 @@ public:
     // A later start of the application asked for this one: its window comes forward and says
     // that the application was already running.
     void bringWindowForward();
-    // The system asked the application to end (SIGTERM, SIGINT, SIGHUP; `count` of them so far).
+    // The system asked the application to end (SIGTERM, SIGINT, SIGHUP; `count` of them so far):
+    // it ends without asking anything, every editor's typing kept as a draft.
     void closeForSignal(int count);
+    // The desktop session is about to end (the session manager asks the application to keep its
+    // data, and may yet cancel): the questions open close and the editors keep drafts.
+    void keepWorkForSessionEnd();
     // After the event loop has ended: work the quit started (the activity-log flush, a
     // clearing) reaches the store before the store closes.
     void finishPendingWork();

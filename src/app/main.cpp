@@ -10,7 +10,9 @@
 #include "core/utils/spawn.h"
 
 #include <QFileInfo>
+#include <QSessionManager>
 #include <QTimer>
+#include <functional>
 
 namespace {
 // --help, --version and mistyped options are answered without a window and start nothing, so
@@ -42,6 +44,13 @@ int main(int argc, char* argv[]) {
     auto assets = std::make_unique<AssetLoader>(AssetLoader::defaultRoot());
     activities.startBesideTheWindow(*assets);
 
+    // A desktop session ending (or Ctrl+C) closes the window as its close button does, so the
+    // store closes cleanly and the next start need not read it through. Watched before this start
+    // listens for later ones: one that comes before the window ends the start as cleanly, its
+    // socket file gone too.
+    std::function<void(int)> onQuitSignal = [](int) { QCoreApplication::quit(); };
+    QuitSignals quitSignals([&onQuitSignal](int count) { onQuitSignal(count); });
+
     // A second start on the same store brings the first one's window forward and ends; one whose
     // window is gone is waited for. Only when neither comes of it does this start say why itself.
     if (const SingleInstance::Start start = activities.becomeTheRunningInstance();
@@ -62,12 +71,17 @@ int main(int argc, char* argv[]) {
     const auto closing = [&activities] { activities.instance().markClosing(); };
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, closing);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, closing);
-    // A desktop session ending (or Ctrl+C) closes the window as its close button does, so the
-    // store closes cleanly and the next start need not read it through.
-    QuitSignals quitSignals([&startup](int count) { startup.closeForSignal(count); });
+    onQuitSignal = [&startup](int count) { startup.closeForSignal(count); };
+#if QT_CONFIG(sessionmanager)
+    // Before the desktop session ends, its manager asks for the work in hand: nothing may ask then.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [&startup](QSessionManager&) { startup.keepWorkForSessionEnd(); });
+#endif
     spawn(runStartup(startup), QStringLiteral("start-up"));
     const int code = app.exec();
     // The quit's own work (aboutToQuit has run by now) reaches the store before anything closes.
     startup.finishPendingWork();
+    // While the application object exists: its thread can end the listener only then.
+    activities.instance().stopListening();
     return code;
 }

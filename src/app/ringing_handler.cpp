@@ -20,8 +20,9 @@ bool showRingingPage(const QString& payload, const std::optional<QString>& ringt
     if (!navigator || !navigator->router() || !navigator->router()->signedIn())
         return false;
     // The navigator as context: the call is dropped if it goes away before the next frame.
+    // Over whatever is shown, which stays under it as it was: an editor keeps what was typed.
     QTimer::singleShot(0, navigator, [navigator, location = ringingLocation(payload, ringtonePath)] {
-        navigator->push(location);
+        navigator->pushOver(location);
     });
     return true;
 }
@@ -49,8 +50,9 @@ void openNoticeTarget(Registry& registry, const QVariantMap& actionData) {
     const std::optional<QString> route =
         NotificationRules::routeFor(actionData, registry.read(workspaceListProvider)->state());
     RootNavigator* navigator = navigatorKey().currentNavigator();
+    // The notice's page comes over what the user was doing, which shows again when it is closed.
     if (route && navigator)
-        navigator->push(*route);
+        navigator->pushOver(*route);
 }
 
 void installDesktopAlerts(QWidget* window, Registry* registry, QObject* owner) {

@@ -21,9 +21,13 @@ public:
         _asked = 0;
     }
     int asked() const { return _asked; }
+    // Held, it answers nothing: the questions wait for whoever answers them.
+    void hold(bool held) { _held = held; }
 
 private:
     void answer() {
+        if (_held)
+            return;
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible())
             return;
@@ -43,4 +47,5 @@ private:
     QTimer _poll;
     QString _answer;
     int _asked = 0;
+    bool _held = false;
 };

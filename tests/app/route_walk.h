@@ -2,12 +2,16 @@
 
 #include "app/account_walk.h"
 #include "app/question_answerer.h"
+#include "app/route_screens.h"
+#include "core/managers/notification_manager.h"
+#include "core/router/redirects.h"
 #include "core/router/route_location.h"
 #include "core/router/route_table.h"
 #include "features/alarms/providers/alarm_provider.h"
 #include "features/events/providers/event_provider.h"
 #include "features/goals/providers/goal_provider.h"
 #include "features/notes/providers/note_provider.h"
+#include "features/notifications/screens/ringing_screen.h"
 #include "features/pages/providers/pages_provider.h"
 #include "features/summaries/providers/summary_provider.h"
 #include "features/timelines/providers/timeline_provider.h"
@@ -17,10 +21,12 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
 #include "shared/widgets/editor_page.h"
+#include "shared/widgets/placeholder_screen.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QMap>
+#include <optional>
 
 // How the user goes back from a page: Escape, the page's own back arrow, or Alt+Left (which goes
 // nowhere in this application) and then Escape.
@@ -89,6 +95,8 @@ public:
         return true;
     }
 
+    QString workspace() const { return _ws; }
+
     QString location(RouteId id) const {
         QStringList values;
         if (routeDef(id).pattern.contains(QStringLiteral(":workspaceId")))
@@ -139,8 +147,84 @@ public:
     }
 
     int questionsAsked() const { return _questions.asked(); }
+    // The questions that open wait for whoever answers them (true), or are answered by the walk.
+    void holdQuestions(bool held) { _questions.hold(held); }
     // The questions of a step taken outside the walk are answered with `answer`.
     void expectQuestions(const QString& answer) { _questions.expect(answer); }
+
+    // Types `text` where the user types in the editor once it is loaded: its focused text input,
+    // else its first line. The input typed into; nullptr when there is none.
+    static QWidget* typeInto(EditorPage* editor, const QString& text) {
+        if (!QTest::qWaitFor([&] { return !editor->isLoading(); }))
+            return nullptr;
+        QWidget* field = QApplication::focusWidget();
+        if (!editor->isAncestorOf(field) ||
+            !(qobject_cast<QLineEdit*>(field) || field->inherits("QTextEdit"))) {
+            field = editor->findChild<QLineEdit*>();
+            if (!field)
+                return nullptr;
+            field->setFocus(Qt::OtherFocusReason);
+        }
+        QTest::keyClicks(field, text);
+        return field;
+    }
+
+    static QString textOf(const QWidget* input) {
+        if (const auto* line = qobject_cast<const QLineEdit*>(input))
+            return line->text();
+        return input ? input->property("plainText").toString() : QString();
+    }
+
+    // The texts of the page's inputs, as they show.
+    static QStringList textsOf(const QWidget* page) {
+        QStringList texts;
+        for (const QWidget* input : page->findChildren<QWidget*>()) {
+            if (qobject_cast<const QLineEdit*>(input) || input->inherits("QTextEdit") ||
+                input->inherits("QPlainTextEdit"))
+                texts << textOf(input);
+        }
+        return texts;
+    }
+
+    // The route's screen as the router builds it, to be shown as a page without a path.
+    QWidget* buildScreen(RouteId id) const {
+        const Resolution resolution = resolveLocation(location(id), true);
+        return buildRouteScreen(RouterPage{resolution.pages.constLast(), {}}, _app.registry());
+    }
+
+    // An alarm of the walk's workspace rings, as the alarm checker rings one; true once its page
+    // shows over everything.
+    bool ring() {
+        if (!_app.registry()
+                 .read(notificationManagerProvider)
+                 ->showRingingScreen(ringingPayload(), std::nullopt))
+            return false;
+        return QTest::qWaitFor([&] {
+            auto* ringing = ringingScreen();
+            return ringing && ringing->isVisible() && !ringing->isLoading() &&
+                   ringing->dismissButton()->isVisible();
+        });
+    }
+
+    // What the alarm checker hands the ringing page for the walk's alarm.
+    QString ringingPayload() const { return QStringLiteral("alarm_") + _ids.value(RouteId::AlarmEdit); }
+
+    // The ringing page on top, if it is.
+    RingingScreen* ringingScreen() const {
+        QWidget* page = _app.navigator()->currentPage();
+        return page ? page->findChild<RingingScreen*>() : nullptr;
+    }
+
+    // Dismiss (or Snooze) on the ringing page shown, pressed `how`; true once the page is gone.
+    bool answerRinging(bool snooze, Press how) {
+        RingingScreen* ringing = ringingScreen();
+        if (!ringing)
+            return false;
+        QPushButton* button = snooze && ringing->snoozeButton()->isVisible() ? ringing->snoozeButton()
+                                                                             : ringing->dismissButton();
+        press(button, how);
+        return QTest::qWaitFor([&] { return !ringingScreen(); });
+    }
 
     // An editor with text typed in it asks before it goes: kept, it stays; discarded, the page
     // below shows. An editor that keeps what is typed by itself (a note) goes without asking.
@@ -149,17 +233,8 @@ public:
         if (!editor)
             return true;
         const RouteId below = chain.at(chain.size() - 2);
-        if (!QTest::qWaitFor([&] { return !editor->isLoading(); }))
-            return fail(chain.last(), QStringLiteral("still loading"));
-        QWidget* field = QApplication::focusWidget();
-        if (!editor->isAncestorOf(field) ||
-            !(qobject_cast<QLineEdit*>(field) || field->inherits("QTextEdit"))) {
-            field = editor->findChild<QLineEdit*>();
-            if (!field)
-                return fail(chain.last(), QStringLiteral("no field to type in"));
-            field->setFocus(Qt::OtherFocusReason);
-        }
-        QTest::keyClicks(field, QStringLiteral(" typed"));
+        if (!typeInto(editor, QStringLiteral(" typed")))
+            return fail(chain.last(), QStringLiteral("no field to type in"));
         if (!back(how, t().keepEditing()))
             return fail(chain.last(), QStringLiteral("no way back"));
         QWidget* page = _app.navigator()->currentPage();
@@ -175,12 +250,22 @@ public:
         return shows(below) || fail(chain.last(), QStringLiteral("not left"));
     }
 
-    // The route's page is the one on top, shown, and the navigator is at its location.
+    // The route's page is the one on top, shown, and the navigator is at its location. A route
+    // whose page is a stand-in (no screen is built for it) fails.
     bool shows(RouteId id) {
         const QString screen = routeDef(id).screen;
         const QString where = location(id);
+        QWidget* page = nullptr;
+        const bool there = QTest::qWaitFor([&] {
+            page = _app.navigator()->currentPage();
+            return page && page->isVisible() && _app.navigator()->location() == where;
+        });
+        if (!there)
+            return false;
+        if (page->inherits("PlaceholderScreen") || page->findChild<PlaceholderScreen*>())
+            return fail(id, QStringLiteral("shows a stand-in: no screen is built for ") + screen);
         return QTest::qWaitFor([&] {
-            QWidget* page = _app.navigator()->currentPage();
+            page = _app.navigator()->currentPage();
             return page && page->isVisible() && _app.navigator()->location() == where &&
                    (page->inherits(qPrintable(screen)) || page->objectName() == screen ||
                     page->findChild<QWidget*>(screen));
@@ -199,27 +284,66 @@ private:
     QMap<RouteId, QString> _ids;
 };
 
-// Each route a signed-in user can open, with the routes opened before it, first to last.
-inline QList<QList<RouteId>> routeChains() {
+// The places the rail opens: a walk starts at one of them.
+inline bool isRailPlace(RouteId id) {
     using enum RouteId;
-    const QList<RouteId> workspace{Workspaces, Workspace};
-    QList<QList<RouteId>> chains{{Workspaces}, {Analytics}, {Community}, {Settings}};
-    for (RouteId id :
-         {WorkspaceMembers, WorkspaceEdit, Events, Alarms, Pages, Chat, NoteAdd, NoteEdit, GoalAdd, GoalEdit,
-          TimelineAdd, TimelineEdit, TimingAdd, TimingEdit, SummaryAdd, SummaryEdit})
-        chains << workspace + QList<RouteId>{id};
-    chains << workspace;
-    chains << QList<RouteId>{Workspaces, Workspace, Events, EventAdd}
-           << QList<RouteId>{Workspaces, Workspace, Events, EventEdit};
-    chains << QList<RouteId>{Workspaces, Workspace, Alarms, AlarmAdd}
-           << QList<RouteId>{Workspaces, Workspace, Alarms, AlarmEdit};
-    chains << QList<RouteId>{Workspaces, Workspace, Pages, PageAdd}
-           << QList<RouteId>{Workspaces, Workspace, Pages, PageEdit}
-           << QList<RouteId>{Workspaces, Workspace, Pages, PagePreview};
-    chains << QList<RouteId>{Community, CommunityPage} << QList<RouteId>{Community, CommunityNote};
-    for (RouteId id : {SettingsTheme, SettingsLanguages, SettingsUpdate, SettingsAccount, SettingsDevices,
-                       Notifications, Newsletters})
-        chains << QList<RouteId>{Settings, id};
-    chains << QList<RouteId>{Settings, Newsletters, Newsletter};
+    return id == Workspaces || id == Analytics || id == Community || id == Settings;
+}
+
+// The page a route is opened over, read from the route table: a child route's parent; else the
+// list that holds it (".../event/add" and ".../event/:eventId/edit" over ".../events", "/newsletter/:id"
+// over "/newsletters"), else the route of the longest leading part of its path, else (a place of
+// its own, such as the notifications) the workspace list. None for the rail's places.
+inline std::optional<RouteId> openedOver(RouteId id) {
+    const RouteDef& route = routeDef(id);
+    if (route.parent)
+        return route.parent;
+    if (isRailPlace(id))
+        return std::nullopt;
+    const auto routeOf = [](const QStringList& segments) -> std::optional<RouteId> {
+        const QString pattern = QLatin1Char('/') + segments.join(QLatin1Char('/'));
+        for (const RouteDef& def : routeTable()) {
+            if (def.pattern == pattern)
+                return def.id;
+        }
+        return std::nullopt;
+    };
+    const QStringList segments = route.pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype kept = segments.size() - 1; kept >= 0; --kept) {
+        QStringList list = segments.first(kept);
+        list << segments.at(kept) + QLatin1Char('s');
+        if (const std::optional<RouteId> holder = routeOf(list); holder && *holder != id)
+            return holder;
+        if (kept > 0) {
+            if (const std::optional<RouteId> prefix = routeOf(segments.first(kept)))
+                return prefix;
+        }
+    }
+    return RouteId::Workspaces;
+}
+
+// The routes walked elsewhere than by routeChains(), and by what: the sign-in page, shown to a
+// signed-out user only, by the account walk; the ringing page, which comes over whatever is
+// shown, over each editor.
+inline QMap<RouteId, QString> routesWalkedApart() {
+    return {{RouteId::Login, QStringLiteral("accountPagesInEveryOrder")},
+            {RouteId::Ringing, QStringLiteral("ringingOverEveryEditor")}};
+}
+
+// Each route a signed-in user can open, with the routes opened before it, first to last: every
+// route of the route table but those walked apart.
+inline QList<QList<RouteId>> routeChains() {
+    QList<QList<RouteId>> chains;
+    for (const RouteDef& route : routeTable()) {
+        if (routesWalkedApart().contains(route.id))
+            continue;
+        QList<RouteId> chain{route.id};
+        while (const std::optional<RouteId> below = openedOver(chain.constFirst())) {
+            if (chain.contains(*below))
+                break;
+            chain.prepend(*below);
+        }
+        chains << chain;
+    }
     return chains;
 }

@@ -24,10 +24,12 @@ inline const QString kDemoPassword = QStringLiteral("demo-password");
 inline const QString kTwoFactorUser = QStringLiteral("guarded");
 
 // The application as it starts, over the fake server: the start-up's own steps, with the server
-// client pointed at the fake server and an in-memory secret store.
+// client pointed at the fake server and an in-memory secret store. Its home folder is a new
+// one, or `homeFolder`: what an earlier start left there, as the next start finds it.
 class WalkedApp {
 public:
-    WalkedApp() {
+    explicit WalkedApp(const QString& homeFolder = QString())
+        : api(homeFolder) {
         api.server.addUser(kDemo, QStringLiteral("demo@example.test"), kDemoPassword);
         api.server.addUser(kTwoFactorUser, QStringLiteral("guarded@example.test"), kDemoPassword).twoFactor =
             true;

@@ -6,7 +6,8 @@
 #include <QFile>
 #include <QJsonDocument>
 
-ApiFixture::ApiFixture() {
+ApiFixture::ApiFixture(const QString& homeFolder)
+    : home(homeFolder) {
     server.addUser(kUser, kEmail, kPassword);
     api = makeApi();
 }

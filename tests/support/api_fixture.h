@@ -12,7 +12,8 @@
 // A temporary home, the fake server with one user, an in-memory secret protector and an
 // ApiManager configured for that server.
 struct ApiFixture {
-    ApiFixture();
+    // The home is a new temporary one, or `homeFolder` (one an earlier fixture used).
+    explicit ApiFixture(const QString& homeFolder = QString());
 
     // A new client over the same home, server and protector (as after a restart); the config
     // defaults to the server's own.

@@ -13,11 +13,14 @@ void setOrUnset(const char* name, const QByteArray& value) {
 }
 } // namespace
 
-TestHome::TestHome()
-    : _oldHome(qgetenv("HOME"))
+TestHome::TestHome(const QString& folder)
+    : _folder(folder)
+    , _oldHome(qgetenv("HOME"))
     , _oldConfig(qgetenv("XDG_CONFIG_HOME"))
     , _oldData(qgetenv("XDG_DATA_HOME")) {
-    const QString home = _dir.path();
+    if (!_folder.isEmpty())
+        _dir.remove();
+    const QString home = path();
     QDir(home).mkpath(QStringLiteral("Documents"));
     QDir(home).mkpath(QStringLiteral(".config"));
     QDir(home).mkpath(QStringLiteral(".local/share"));
@@ -35,5 +38,5 @@ TestHome::~TestHome() {
 }
 
 QString TestHome::documents() const {
-    return QDir(_dir.path()).filePath(QStringLiteral("Documents"));
+    return QDir(path()).filePath(QStringLiteral("Documents"));
 }

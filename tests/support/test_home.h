@@ -9,16 +9,19 @@
 // land there. The previous values come back on destruction.
 class TestHome {
 public:
-    TestHome();
+    // Over `folder` instead, when one is named: a home an earlier one was pointed at (as the
+    // next start of the application finds it); the folder stays.
+    explicit TestHome(const QString& folder = QString());
     ~TestHome();
     TestHome(const TestHome&) = delete;
     TestHome& operator=(const TestHome&) = delete;
 
-    QString path() const { return _dir.path(); }
+    QString path() const { return _folder.isEmpty() ? _dir.path() : _folder; }
     QString documents() const;
 
 private:
     QTemporaryDir _dir;
+    QString _folder;
     QByteArray _oldHome;
     QByteArray _oldConfig;
     QByteArray _oldData;

@@ -1,4 +1,5 @@
 #include "core/database/app_database.h"
+#include "core/database/editor_drafts_table.h"
 #include "core/database/sync_notices_table.h"
 #include "core/database/sync_versions_table.h"
 #include "core/utils/clock.h"
@@ -106,6 +107,9 @@ QCoro::Task<> AppDatabase::clearAllData() {
         context.connection().runOnce(QStringLiteral("DROP TABLE IF EXISTS \"") + SyncVersionsTable::name +
                                      QLatin1Char('"'));
         context.connection().runOnce(QStringLiteral("DROP TABLE IF EXISTS \"") + SyncNoticesTable::name +
+                                     QLatin1Char('"'));
+        // What editors held goes with the records it was typed for.
+        context.connection().runOnce(QStringLiteral("DROP TABLE IF EXISTS \"") + EditorDraftsTable::name +
                                      QLatin1Char('"'));
     });
     co_await forget;

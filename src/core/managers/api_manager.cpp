@@ -407,26 +407,34 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
     };
     if (sink)
         sink->written = 0;
-    connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
-            [&stop, &capNow, &streaming, r = reply.get()] {
-                const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
-                if (announced.isValid() && announced.toLongLong() > capNow())
-                    stop(Cut::TooLarge);
-                // An answer kept in memory is read only once it has all arrived: never held back.
-                if (streaming())
-                    r->setReadBufferSize(kStreamBuffer);
-            });
+    const QMetaObject::Connection onMetaData =
+        connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
+                [&stop, &capNow, &streaming, r = reply.get()] {
+                    const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
+                    if (announced.isValid() && announced.toLongLong() > capNow())
+                        stop(Cut::TooLarge);
+                    // An answer kept in memory is read only once it has all arrived: never held back.
+                    if (streaming())
+                        r->setReadBufferSize(kStreamBuffer);
+                });
     // An answer kept in memory is not read before the end, so what is available is all that
     // arrived (the progress signal is throttled and may come only once the whole answer is in).
-    connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
-            [&stop, &capNow, &streaming, &drain, &cut, r = reply.get()] {
-                if (cut != Cut::None)
-                    return;
-                if (streaming())
-                    drain();
-                else if (r->bytesAvailable() > capNow())
-                    stop(Cut::TooLarge);
-            });
+    const QMetaObject::Connection onData =
+        connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
+                [&stop, &capNow, &streaming, &drain, &cut, r = reply.get()] {
+                    if (cut != Cut::None)
+                        return;
+                    if (streaming())
+                        drain();
+                    else if (r->bytesAvailable() > capNow())
+                        stop(Cut::TooLarge);
+                });
+    // The reply outlives this call until its deferred delete, and an aborted one may still report
+    // what its network thread had sent: nothing reaches the handlers above once they are gone.
+    const auto unwatched = qScopeGuard([&onMetaData, &onData] {
+        QObject::disconnect(onMetaData);
+        QObject::disconnect(onData);
+    });
     co_await reply.get();
     _replies.removeOne(raw);
     overall.stop();

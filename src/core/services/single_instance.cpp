@@ -104,12 +104,18 @@ SingleInstance::SingleInstance(const QString& folder, QObject* parent, int closi
 }
 
 SingleInstance::~SingleInstance() {
+    stopListening();
+}
+
+void SingleInstance::stopListening() {
     if (!_listener)
         return;
     // The socket goes before the lock, so a later start never finds the lock free and the
-    // socket still there.
+    // socket still there. Only while the application object exists: without it the listener's
+    // thread runs no call (its server and socket would stay).
     QMetaObject::invokeMethod(
         _listener, [listener = _listener] { delete listener; }, Qt::BlockingQueuedConnection);
+    _listener = nullptr;
     _listening.quit();
     _listening.wait();
 }

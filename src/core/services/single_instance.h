@@ -55,6 +55,10 @@ public:
     const WholeFile::Result& writeFailure() const { return _writeFailure; }
     // This instance is closing: its window is gone. Later starts are told so (from any thread).
     void markClosing() { _closing->store(true); }
+    // Stops listening: the listener and its socket file go, while the lock stays until this
+    // object does. Called before the application object goes (the destructor does it too, but
+    // without the application object the listener's thread runs nothing, and both would stay).
+    void stopListening();
 
     QString lockPath() const { return _lockPath; }
     // The socket's path, as the server and a later start's connection resolve it.

@@ -109,11 +109,13 @@ QDialog* ColorPickerButton::_openPicker() {
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(select, &QPushButton::clicked, dialog,
             [self = QPointer<ColorPickerButton>(this), report = _onColorChanged, dialog, chosen] {
-                // The swatch shows the pick at once, and the next pick starts from it.
-                if (self)
+                // The swatch shows the pick at once, and the next pick starts from it. The dialog
+                // belongs to the window: the page that asked (and what `report` reads) may be gone.
+                if (self) {
                     self->setColor(*chosen);
-                if (report)
-                    report(*chosen);
+                    if (report)
+                        report(*chosen);
+                }
                 dialog->accept();
             });
     dialog->open();

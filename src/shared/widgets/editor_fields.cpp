@@ -28,6 +28,21 @@ QString EditorFields::value(const QString& name) const {
     return field ? field->read() : QString();
 }
 
+EditorFields::Values EditorFields::values() const {
+    Values out;
+    for (const Field& field : _fields)
+        out.insert(field.name, field.read());
+    return out;
+}
+
+void EditorFields::show(const Values& values) {
+    for (const Field& field : _fields) {
+        const auto value = values.constFind(field.name);
+        if (value != values.constEnd() && *value != field.read())
+            field.write(*value);
+    }
+}
+
 QStringList EditorFields::refill(const Values& stored) {
     QStringList both;
     for (Field& field : _fields) {

@@ -30,6 +30,11 @@ public:
     bool changed(const QString& name) const;
     QString value(const QString& name) const;
 
+    // The inputs as they show now, by name; and shown again from such values (what they were
+    // filled with stays the unchanged state, so the values shown count as the user's changes).
+    Values values() const;
+    void show(const Values& values);
+
     // The record as now stored (`stored`, by name) fills the inputs the user left alone, and is
     // their unchanged state from now on. Returns the names of the inputs the user changed whose
     // stored value changed too: those keep the user's value.

@@ -3,7 +3,9 @@
 #include "core/database/database_provider.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/providers/registry.h"
+#include "core/router/route_location.h"
 #include "core/router/ui/root_navigator.h"
+#include "core/services/editor_drafts.h"
 #include "core/sync/sync_kinds.h"
 #include "core/sync/sync_service.h"
 #include "core/sync/sync_status_text.h"
@@ -29,6 +31,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 EditorPage::EditorPage(Registry& registry, const QString& name, const QString& syncedKind,
                        const QString& notFound, QWidget* parent, SaveFailureWords saveFailure)
@@ -54,6 +57,8 @@ EditorPage::EditorPage(Registry& registry, const QString& name, const QString& s
     column->addStretch(1);
     _stack->addWidget(_notFoundView);
     followSync(syncedKind);
+    connect(this, &EditorPage::loaded, this,
+            [this] { spawn(offerDraft(), objectName() + QStringLiteral(".draft")); });
 }
 
 EditorPage::~EditorPage() {
@@ -350,6 +355,8 @@ QCoro::Task<bool> EditorPage::mayLeave() {
 }
 
 void EditorPage::leaveUnasked() {
+    keepOrDropDraft();
+    _draftFinal = true;
     _unasked = true;
     // What is open over the editor closes unanswered, the discard question with the move it
     // was asked for.
@@ -357,6 +364,67 @@ void EditorPage::leaveUnasked() {
         if (dialog->isVisible())
             dialog->reject();
     }
+}
+
+void EditorPage::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    keepOrDropDraft();
+}
+
+void EditorPage::keepTypedWork() {
+    keepOrDropDraft();
+}
+
+void EditorPage::keepOrDropDraft() {
+    if (_draftFinal || _loading || _saving || !_registry.contains(databaseProvider))
+        return;
+    const QString place = draftPlace();
+    if (place.isEmpty())
+        return;
+    AppDatabase* store = _registry.read(databaseProvider);
+    if (!_leaving && !_notFound && hasUnsavedChanges() && !keepsChangesItself()) {
+        _draftKeptAt = place;
+        spawn(EditorDrafts::keep(store, place, draftValues()), objectName() + QStringLiteral(".keepDraft"));
+    } else if (!_draftKeptAt.isEmpty()) {
+        spawn(EditorDrafts::drop(store, std::exchange(_draftKeptAt, QString())),
+              objectName() + QStringLiteral(".dropDraft"));
+    }
+}
+
+QCoro::Task<> EditorPage::offerDraft() {
+    const QString place = draftPlace();
+    if (place.isEmpty() || _notFound || _loadFailed || !_registry.contains(databaseProvider))
+        co_return;
+    QPointer<EditorPage> self(this);
+    std::optional<EditorFields::Values> draft;
+    try {
+        QCoro::Task<std::optional<EditorFields::Values>> reading =
+            EditorDrafts::find(_registry.read(databaseProvider), place);
+        draft = co_await std::move(reading);
+    } catch (const std::exception& e) {
+        if (self)
+            EditorSupport::logReadFailure(activityLog(), objectName(), e);
+        co_return;
+    }
+    if (!self || !draft)
+        co_return;
+    // Kept until the user saves or leaves this editor.
+    _draftKeptAt = place;
+    // What the user began typing meanwhile wins.
+    if (_loading || _saving || hasUnsavedChanges())
+        co_return;
+    showDraft(*draft);
+    tellSyncOfChanges();
+    SnackBar::show(this, t().draftRestored());
+}
+
+QString EditorPage::draftPlaceOf(RouteId add, RouteId edit, const QString& workspaceId,
+                                 const std::optional<QString>& recordId) {
+    return recordId ? routeLocation(edit, {workspaceId, *recordId}) : routeLocation(add, {workspaceId});
+}
+
+void EditorPage::showDraft(const EditorFields::Values& draft) {
+    _fields.show(draft);
 }
 
 bool EditorPage::eventFilter(QObject* watched, QEvent* event) {

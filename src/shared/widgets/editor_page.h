@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/router/route_table.h"
 #include "core/router/ui/leave_guard.h"
 #include "core/sync/sync_state.h"
 #include "shared/widgets/editor_fields.h"
@@ -49,10 +50,17 @@ public:
     // changes. Asked while one of its dialogs is open (its question, a picker), no at once (see
     // LeaveGuard).
     QCoro::Task<bool> mayLeave() final;
+    // What is typed is kept as a draft (see draftPlace()), for good: whatever comes after, the
+    // editor goes without asking.
     void leaveUnasked() override;
 
     bool isLoading() const { return _loading; }
     bool isSaving() const { return _saving; }
+    // The session may be about to end (the session manager asks for the work in hand): what is
+    // typed is kept as a draft at once, offered when the editor is opened again; the editor
+    // stays as it is.
+    void keepTypedWork();
+
     // The record exists nowhere (a record that could not be read is not "not found").
     bool isNotFound() const { return _notFound && !_loadFailed; }
     // The stored record could not be read: the editor says so and offers the way back only.
@@ -117,7 +125,26 @@ protected:
     // construction (EditorSupport::reportSaveFailure).
     virtual void reportSaveFailure(const std::exception& error);
 
+    // Where the editor's draft is kept: what was typed when it went without the user saving or
+    // discarding it (the session ended, the server signed the user out, a page came over it). The
+    // location that opens this editor for this record (or a new one), so that a draft can be
+    // opened again; another text unique to it where no location opens it; empty keeps none. An
+    // editor opened where a draft is kept shows it, as changes of the user's, and says so.
+    virtual QString draftPlace() const { return {}; }
+    // The location of the editor routed by `add` (a new record of workspace `workspaceId`) or by
+    // `edit` (the record `recordId` of it).
+    static QString draftPlaceOf(RouteId add, RouteId edit, const QString& workspaceId,
+                                const std::optional<QString>& recordId);
+    // What the draft holds, and how the form shows it again: by default the inputs of fields().
+    virtual EditorFields::Values draftValues() const { return _fields.values(); }
+    virtual void showDraft(const EditorFields::Values& draft);
+    // An editor that saves its changes by itself when it goes (a stored note) keeps no draft.
+    virtual bool keepsChangesItself() const { return false; }
+
     void showEvent(QShowEvent* event) override;
+    // Gone from view without a word of the user's (another page over it, a forced move): what is
+    // typed is kept as a draft; left by the user, or saved, its draft goes.
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Holds back the close of the editor's window until mayLeave() says yes.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -241,6 +268,11 @@ private:
     // After a sync cycle: when it kept another device's version of this record as a copy, a snack
     // bar names the copies of that model, once per cycle.
     void tellAboutCopy();
+    // At a hide, and at the session's end: keeps what is typed as the draft, or drops a draft the
+    // user has since saved or discarded.
+    void keepOrDropDraft();
+    // Once the form is loaded: a draft kept for this place fills it.
+    QCoro::Task<> offerDraft();
 
     QStackedLayout* _stack;
     QWidget* _notFoundView;
@@ -276,4 +308,8 @@ private:
     std::function<void()> _back;
     SaveFailureWords _saveFailure;
     QPointer<QWidget> _firstField;
+    // Where the draft kept for this editor is (see draftPlace()); empty while none is.
+    QString _draftKeptAt;
+    // The program's end kept the draft (leaveUnasked): nothing changes it any more.
+    bool _draftFinal = false;
 };

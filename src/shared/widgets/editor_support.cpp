@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <memory>
 
 namespace EditorSupport {
 FormColors formColors(Registry& registry) {
@@ -93,10 +94,36 @@ void logReadFailure(UserActivityLogger* log, const QString& editor, const std::e
           QStringLiteral("EditorSupport.logReadFailure"));
 }
 
+namespace {
+// The page is the navigator's, and a page came over it (an alarm ringing, a notice's page).
+bool coveredIn(const RootNavigator* navigator, const QWidget* page) {
+    const QWidget* top = navigator->currentPage();
+    return top && top != page && !top->isAncestorOf(page) && navigator->isAncestorOf(page);
+}
+} // namespace
+
 bool navigateBack(QWidget* page) {
     RootNavigator* navigator = NavigatorSteps::nearest(page);
     if (!navigator)
         return false;
+    if (coveredIn(navigator, page)) {
+        // Left while a page lies over it (a question answered under an alarm's ringing page): it
+        // goes once it shows again, rather than take the page over it away.
+        static constexpr const char* kLeavingWhenShown = "tolvaneLeavingWhenShown";
+        if (page->property(kLeavingWhenShown).toBool())
+            return true;
+        page->setProperty(kLeavingWhenShown, true);
+        auto watch = std::make_shared<QMetaObject::Connection>();
+        *watch = QObject::connect(navigator, &RootNavigator::pagesChanged, page, [navigator, page, watch] {
+            if (coveredIn(navigator, page))
+                return;
+            QObject::disconnect(*watch);
+            page->setProperty(kLeavingWhenShown, false);
+            if (page->isVisible())
+                NavigatorSteps::popOr(navigator, RoutePaths::workspaces);
+        });
+        return true;
+    }
     NavigatorSteps::popOr(navigator, RoutePaths::workspaces);
     return true;
 }

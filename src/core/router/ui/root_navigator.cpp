@@ -62,6 +62,31 @@ void RootNavigator::push(const QString& location) {
         _router->push(location);
 }
 
+void RootNavigator::pushOver(const QString& location) {
+    if (!_router)
+        return;
+    _pushingOver = true;
+    _router->push(location);
+    _pushingOver = false;
+}
+
+bool RootNavigator::plainPagesStayIn(const QList<Entry>& entries) const {
+    if (_plainPages.isEmpty())
+        return false;
+    const QWidget* over = _plainPages.constFirst().over;
+    qsizetype at = entries.size() - 1;
+    while (at >= 0 && entries.at(at).widget != over) {
+        if (!_overPages.contains(entries.at(at).widget))
+            return false;
+        --at;
+    }
+    return at >= 0;
+}
+
+bool RootNavigator::plainPagesCovered() const {
+    return !_plainPages.isEmpty() && routerTop() != _plainPages.constFirst().over;
+}
+
 void RootNavigator::closePlainPages() {
     if (_plainPages.isEmpty())
         return;
@@ -84,7 +109,7 @@ bool RootNavigator::canPop() const {
 }
 
 void RootNavigator::pop() {
-    if (!_plainPages.isEmpty()) {
+    if (!_plainPages.isEmpty() && !plainPagesCovered()) {
         if (QWidget* page = _plainPages.takeLast().widget) {
             page->hide();
             page->deleteLater();
@@ -97,6 +122,10 @@ void RootNavigator::pop() {
 }
 
 void RootNavigator::pushPage(QWidget* page) {
+    // Plain pages lie over one router page at a time: those under a page that came over them
+    // give way to the new one (an editor among them keeps what was typed as a draft).
+    if (plainPagesCovered())
+        closePlainPages();
     // Over a page of the shell the new page takes the shell's content area, so the title bar
     // (and the window's buttons and drag area) stays above it.
     bool overShell = false;
@@ -192,7 +221,7 @@ void RootNavigator::leaveUnasked() {
 }
 
 QWidget* RootNavigator::currentPage() const {
-    if (!_plainPages.isEmpty() && _plainPages.constLast().widget)
+    if (!_plainPages.isEmpty() && !plainPagesCovered() && _plainPages.constLast().widget)
         return _plainPages.constLast().widget;
     if (_entries.isEmpty())
         return nullptr;
@@ -256,6 +285,8 @@ void RootNavigator::syncPages() {
         }
         QWidget* widget = buildPage(page);
         entries.append(Entry{page, widget});
+        if (_pushingOver && i == pages.size() - 1)
+            _overPages.append(widget);
     }
     for (const Entry& old : std::as_const(_entries)) {
         const bool kept = std::any_of(entries.cbegin(), entries.cend(),
@@ -264,11 +295,15 @@ void RootNavigator::syncPages() {
             old.widget->deleteLater();
     }
     _entries = entries;
+    _overPages.removeIf([this](const QPointer<QWidget>& page) {
+        return !page || std::none_of(_entries.cbegin(), _entries.cend(),
+                                     [&page](const Entry& e) { return e.widget == page; });
+    });
 
     // Pages opened over a router page that is no longer on top belong to a place the user has
-    // left: they close, so the router's new page shows.
-    QWidget* const routed = routerTop();
-    if (!_plainPages.isEmpty() && _plainPages.constFirst().over != routed) {
+    // left: they close, so the router's new page shows. Under a page that came over them by
+    // itself (pushOver) they stay.
+    if (!_plainPages.isEmpty() && !plainPagesStayIn(_entries)) {
         for (const PlainPage& plain : std::as_const(_plainPages)) {
             if (plain.widget) {
                 plain.widget->hide();
@@ -278,7 +313,7 @@ void RootNavigator::syncPages() {
         _plainPages.clear();
     }
 
-    if (!_plainPages.isEmpty() && _plainPages.constLast().widget) {
+    if (!_plainPages.isEmpty() && !plainPagesCovered() && _plainPages.constLast().widget) {
         QWidget* top = _plainPages.constLast().widget;
         if (_shellStack && top->parentWidget() == _shellStack) {
             _shellStack->setCurrentWidget(top);

@@ -46,13 +46,18 @@ public:
     // the pages shown that hold unkept work (leavePagesThen), and goes once they agreed.
     void go(const QString& location, Leave leave = Leave::Ask);
     void push(const QString& location);
+    // Stacks the location's page over everything shown, the plain pages on top included, without
+    // closing anything: what comes by itself (an alarm ringing, a notice's page) lies over the
+    // user's work, which shows again as it was once that page is closed.
+    void pushOver(const QString& location);
     bool canPop() const;
     // Closes the top plain page, else pops the router.
     void pop();
     // Shows a page that has no path (a plain page) on top; the navigator owns it. Over the
     // shell's pages it takes the shell's content area, below the title bar; elsewhere it covers
-    // everything. It stays while the router's page it was opened over is the router's top page:
-    // when the router moves elsewhere (whoever moves it), the plain pages above close.
+    // everything. It stays while the router's page it was opened over is the router's top page, or
+    // lies under pages stacked by pushOver() only: when the router moves elsewhere (whoever moves
+    // it), the plain pages above close.
     void pushPage(QWidget* page);
     // What Escape does: closes the innermost open panel of the current page first (a visible
     // widget whose kClosesOnEscapeProperty is true, such as a drawer; the deepest one wins), else
@@ -107,6 +112,11 @@ private:
     void dropShell();
     void closePlainPages();
     QWidget* routerTop() const;
+    // Whether the plain pages are still open but lie under pages stacked over them by pushOver().
+    bool plainPagesCovered() const;
+    // Whether the plain pages may stay in the router's stack `entries`: the page they were opened
+    // over is in it, with nothing above it but pages stacked over them by pushOver().
+    bool plainPagesStayIn(const QList<Entry>& entries) const;
 
     RouterNotifier* _routers;
     Builders _builders;
@@ -116,6 +126,9 @@ private:
     QPointer<QStackedWidget> _shellStack;
     QList<Entry> _entries;
     QList<PlainPage> _plainPages;
+    // The router's pages stacked by pushOver(), while they are in its stack.
+    QList<QPointer<QWidget>> _overPages;
+    bool _pushingOver = false;
     std::unique_ptr<PageFocus> _focus;
 };
 

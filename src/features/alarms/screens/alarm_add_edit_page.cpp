@@ -505,3 +505,7 @@ void AlarmAddEditPage::reportSaveFailure(const std::exception& error) {
           QStringLiteral("AlarmAddEditPage.logError"));
     EditorSupport::showMessage(this, t().alarmSaveError(failure), true);
 }
+
+QString AlarmAddEditPage::draftPlace() const {
+    return draftPlaceOf(RouteId::AlarmAdd, RouteId::AlarmEdit, _workspaceId, _alarmId);
+}

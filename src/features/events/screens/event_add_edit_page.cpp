@@ -389,3 +389,39 @@ QCoro::Task<> EventAddEditPage::_save() {
     };
     co_await runSave(write);
 }
+
+QString EventAddEditPage::draftPlace() const {
+    return draftPlaceOf(RouteId::EventAdd, RouteId::EventEdit, _workspaceId, _eventId);
+}
+
+EditorFields::Values EventAddEditPage::draftValues() const {
+    if (!_title)
+        return {};
+    return {{QStringLiteral("title"), _title->text()},
+            {QStringLiteral("description"), _description->text()},
+            {QStringLiteral("date"), _date.toString(Qt::ISODate)},
+            {QStringLiteral("recurrence"), _recurrence},
+            {QStringLiteral("interval"), _interval->text()},
+            {QStringLiteral("reminder"), _reminder ? QString::number(*_reminder) : QString()},
+            {QStringLiteral("completed"), _completed ? QStringLiteral("1") : QString()}};
+}
+
+void EventAddEditPage::showDraft(const EditorFields::Values& draft) {
+    if (!_title)
+        return;
+    _title->setText(draft.value(QStringLiteral("title")));
+    _description->setText(draft.value(QStringLiteral("description")));
+    const QDateTime date = QDateTime::fromString(draft.value(QStringLiteral("date")), Qt::ISODate);
+    if (date.isValid()) {
+        _date = date;
+        _dateButton->setText(QStringLiteral("📅  ") + dateText(_date));
+    }
+    setRecurrence(draft.value(QStringLiteral("recurrence"), _recurrence));
+    _interval->setText(draft.value(QStringLiteral("interval")));
+    bool known = false;
+    const int reminder = draft.value(QStringLiteral("reminder")).toInt(&known);
+    if (known)
+        setReminderMinutes(reminder);
+    setCompleted(!draft.value(QStringLiteral("completed")).isEmpty());
+    setChanged(true);
+}

@@ -72,6 +72,9 @@ public:
     QPushButton* saveButton() const { return _saveButton; }
 
 protected:
+    QString draftPlace() const override;
+    EditorFields::Values draftValues() const override;
+    void showDraft(const EditorFields::Values& draft) override;
     QString pageTitle() const override;
     void showSaveState() override;
     void markSaved() override;

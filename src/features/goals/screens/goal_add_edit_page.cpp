@@ -516,3 +516,36 @@ bool GoalAddEditPage::hasUnsavedChanges() const {
     }
     return false;
 }
+
+QString GoalAddEditPage::draftPlace() const {
+    return draftPlaceOf(RouteId::GoalAdd, RouteId::GoalEdit, _workspaceId, _goalBookId);
+}
+
+EditorFields::Values GoalAddEditPage::draftValues() const {
+    EditorFields::Values values = EditorPage::draftValues();
+    if (_addRowShown && _addGoalCtrl)
+        values.insert(QStringLiteral("newGoal"), _addGoalCtrl->text());
+    if (_editingGoal) {
+        if (EditorGoalTile* tile = tileFor(*_editingGoal); tile && tile->editField()) {
+            values.insert(QStringLiteral("editedGoal"), *_editingGoal);
+            values.insert(QStringLiteral("editedText"), tile->editField()->text());
+        }
+    }
+    return values;
+}
+
+void GoalAddEditPage::showDraft(const EditorFields::Values& draft) {
+    EditorPage::showDraft(draft);
+    const QString newGoal = draft.value(QStringLiteral("newGoal"));
+    if (!newGoal.isEmpty() && _addGoalCtrl) {
+        if (!_addRowShown)
+            _showAddGoalRow();
+        _addGoalCtrl->setText(newGoal);
+    }
+    const QString edited = draft.value(QStringLiteral("editedGoal"));
+    if (!edited.isEmpty() && tileFor(edited)) {
+        _enterEditMode(edited);
+        if (EditorGoalTile* tile = tileFor(edited); tile && tile->editField())
+            tile->editField()->setText(draft.value(QStringLiteral("editedText")));
+    }
+}

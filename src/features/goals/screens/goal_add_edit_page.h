@@ -72,6 +72,10 @@ public:
     QWidget* card() const { return _card; }
 
 protected:
+    QString draftPlace() const override;
+    // Beside the title, the goal being typed and the goal being edited.
+    EditorFields::Values draftValues() const override;
+    void showDraft(const EditorFields::Values& draft) override;
     void showSaveState() override;
     QCoro::Task<std::optional<EditorFields::Values>> storedValues() override;
 

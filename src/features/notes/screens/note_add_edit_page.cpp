@@ -726,3 +726,29 @@ SharingBottomSheet* NoteAddEditPage::_showSharingSheet() {
     sheet->open();
     return sheet;
 }
+
+QString NoteAddEditPage::draftPlace() const {
+    return draftPlaceOf(RouteId::NoteAdd, RouteId::NoteEdit, _workspaceId, _noteId);
+}
+
+EditorFields::Values NoteAddEditPage::draftValues() const {
+    if (!_view)
+        return {};
+    return {{QStringLiteral("title"), _titleCtrl->text()},
+            {QStringLiteral("delta"), deltaJson()},
+            {QStringLiteral("paper"), _paperColor}};
+}
+
+void NoteAddEditPage::showDraft(const EditorFields::Values& draft) {
+    if (!_view)
+        return;
+    _titleCtrl->setText(draft.value(QStringLiteral("title")));
+    if (const std::optional<Delta> delta = Delta::fromJson(draft.value(QStringLiteral("delta")))) {
+        DeltaDocument::load(*delta, _editor->document());
+        ++_editorVersion;
+    }
+    const QString paper = draft.value(QStringLiteral("paper"));
+    if (!paper.isEmpty())
+        setPaperColor(paper);
+    markChanged();
+}

@@ -111,6 +111,11 @@ public:
     QLabel* saveStatusLabel() const { return _view ? _view->saveStatusLabel() : nullptr; }
 
 protected:
+    QString draftPlace() const override;
+    EditorFields::Values draftValues() const override;
+    void showDraft(const EditorFields::Values& draft) override;
+    // A stored note saves its changes by itself when it goes (saveOnClose).
+    bool keepsChangesItself() const override { return canSaveAutomatically(); }
     QString pageTitle() const override;
     void firstFrameShown() override;
     void showSaveState() override;

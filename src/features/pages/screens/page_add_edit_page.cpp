@@ -505,3 +505,30 @@ void PageAddEditPage::reportSaveFailure(const std::exception& error) {
     SnackBar::show(this, t().pageSaveError(QStringLiteral("Exception: ") + QString::fromUtf8(error.what())),
                    EditorSupport::errorColor);
 }
+
+QString PageAddEditPage::draftPlace() const {
+    return draftPlaceOf(RouteId::PageAdd, RouteId::PageEdit, _workspaceId, _pageId);
+}
+
+EditorFields::Values PageAddEditPage::draftValues() const {
+    if (!_form)
+        return {};
+    return {{QStringLiteral("title"), _title->text()},
+            {QStringLiteral("html"), _source->text()},
+            {QStringLiteral("public"), _isPublic ? QStringLiteral("1") : QString()},
+            {QStringLiteral("community"), _communityVisible ? QStringLiteral("1") : QString()},
+            {QStringLiteral("template"), _selectedTemplateId.value_or(QString())}};
+}
+
+void PageAddEditPage::showDraft(const EditorFields::Values& draft) {
+    if (!_form)
+        return;
+    _title->setText(draft.value(QStringLiteral("title")));
+    _source->setText(draft.value(QStringLiteral("html")));
+    setPublic(!draft.value(QStringLiteral("public")).isEmpty());
+    setCommunityVisible(!draft.value(QStringLiteral("community")).isEmpty());
+    const QString templateId = draft.value(QStringLiteral("template"));
+    _selectedTemplateId = templateId.isEmpty() ? std::nullopt : std::optional<QString>(templateId);
+    showChosenTemplate();
+    setDirty(true);
+}

@@ -61,6 +61,9 @@ public:
     QPushButton* templateChip(const QString& id) const;
 
 protected:
+    QString draftPlace() const override;
+    EditorFields::Values draftValues() const override;
+    void showDraft(const EditorFields::Values& draft) override;
     QString pageTitle() const override;
     void firstFrameShown() override;
     void showSaveState() override;

@@ -175,3 +175,7 @@ QCoro::Task<> SummaryAddEditPage::_save() {
     };
     co_await runSave(write);
 }
+
+QString SummaryAddEditPage::draftPlace() const {
+    return draftPlaceOf(RouteId::SummaryAdd, RouteId::SummaryEdit, _workspaceId, _summaryId);
+}

@@ -355,3 +355,7 @@ QCoro::Task<> TimelineAddEditPage::_save() {
     };
     co_await runSave(write);
 }
+
+QString TimelineAddEditPage::draftPlace() const {
+    return draftPlaceOf(RouteId::TimelineAdd, RouteId::TimelineEdit, _workspaceId, _timelineId);
+}

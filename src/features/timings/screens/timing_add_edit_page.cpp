@@ -369,3 +369,7 @@ QCoro::Task<> TimingAddEditPage::_save() {
     };
     co_await runSave(write);
 }
+
+QString TimingAddEditPage::draftPlace() const {
+    return draftPlaceOf(RouteId::TimingAdd, RouteId::TimingEdit, _workspaceId, _timingId);
+}

@@ -2,6 +2,7 @@
 
 #include "core/managers/user_activity_logger.h"
 #include "core/providers/theme_provider.h"
+#include "core/router/route_location.h"
 #include "core/utils/color_utils.h"
 #include "core/utils/spawn.h"
 #include "core/utils/text_caps.h"
@@ -382,4 +383,10 @@ void WorkspaceAddEditPage::reportSaveFailure(const std::exception& error) {
                          QStringLiteral("WorkspaceAddEditPage")));
     SnackBar::show(this, t().error() + QStringLiteral(": ") + message, EditorSupport::errorColor,
                    EditorSupport::messageDurationMs);
+}
+
+QString WorkspaceAddEditPage::draftPlace() const {
+    // A new workspace is opened from the list, not by a location.
+    return _workspaceId ? routeLocation(RouteId::WorkspaceEdit, {*_workspaceId})
+                        : QStringLiteral("workspace:new");
 }

@@ -42,6 +42,7 @@ public:
     bool hasUnsavedChanges() const override;
 
 protected:
+    QString draftPlace() const override;
     QString pageTitle() const override;
     // The workspace is read once the page is first on screen.
     void firstFrameShown() override;
