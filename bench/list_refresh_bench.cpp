@@ -2,9 +2,9 @@
 // while a note is committed to the store under it (as a pull or a save on another screen does):
 // measured per commit are the UI thread's own work until the list has settled (its processor
 // time, the same time with nothing committed taken off), the longest stall of the UI thread
-// (a 1 ms precise heartbeat on it, in rounds of their own; the baseline is the same heartbeat
-// with nothing committed, what the machine itself adds), how many of the cards in view were made
-// again, and whether the scroll and the focus stayed.
+// (WindowStalls: the longest gap between turns of its event loop, in rounds of their own; the
+// baseline is the same watch with nothing committed, what the machine itself adds), how many of the cards in
+// view were made again, and whether the scroll and the focus stayed.
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
 #include "core/providers/registry.h"
@@ -14,9 +14,10 @@
 #include "features/notes/widgets/note_card.h"
 #include "features/notes/widgets/notes_list.h"
 #include "features/workspaces/providers/workspace_providers.h"
+#include "tracing_application.h"
+#include "window_stalls.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QScrollArea>
@@ -26,7 +27,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <qcorotask.h>
 #include <vector>
@@ -43,12 +43,6 @@ public:
     QCoro::Task<SyncOutcome> syncNow() override { co_return SyncOutcome{}; }
     QCoro::Task<> deleteFromServer(QString, QString) override { co_return; }
 };
-
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 double medianOf(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -78,38 +72,6 @@ QCoro::Task<> fill(AppDatabase& db) {
     co_await db.batch(std::move(rows));
 }
 
-// A 1 ms precise heartbeat on the UI thread: the largest gap between two beats is the longest the
-// window froze.
-class Heartbeat {
-public:
-    Heartbeat() {
-        _timer.setTimerType(Qt::PreciseTimer);
-        _timer.setInterval(1);
-        QObject::connect(&_timer, &QTimer::timeout, [this] {
-            _longest = std::max(_longest, double(_beat.nsecsElapsed()) / 1e6);
-            _beat.restart();
-        });
-    }
-    void start() {
-        _longest = 0;
-        _beat.start();
-        _timer.start();
-    }
-    double watch(int ms) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-        _timer.stop();
-        _longest = std::max(_longest, double(_beat.nsecsElapsed()) / 1e6);
-        return _longest;
-    }
-
-private:
-    QTimer _timer;
-    QElapsedTimer _beat;
-    double _longest = 0;
-};
-
 struct Commit {
     double cpuMs = 0;
     double stallMs = 0;
@@ -127,14 +89,10 @@ void settle(int ms) {
 } // namespace
 
 int main(int argc, char** argv) {
-    static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (!message.contains(QLatin1String("propagateSizeHints")))
-            previous(type, context, message);
-    });
+    quietSizeHintWarnings();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TracingApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.db"));
     {
@@ -170,14 +128,16 @@ int main(int argc, char** argv) {
     focused->setFocus();
     settle(100);
 
-    Heartbeat heart;
+    WindowStalls stalls;
     std::vector<double> idle, idleCpu;
     for (int i = 0; i < rounds; ++i) {
-        heart.start();
-        idle.push_back(heart.watch(watchMs));
-        const double cpu0 = threadCpuMs();
+        stalls.start();
         settle(watchMs);
-        idleCpu.push_back(threadCpuMs() - cpu0);
+        stalls.stop();
+        idle.push_back(stalls.longest().wallMs);
+        const double cpu0 = WindowStalls::threadCpuMs();
+        settle(watchMs);
+        idleCpu.push_back(WindowStalls::threadCpuMs() - cpu0);
     }
 
     std::vector<Commit> commits;
@@ -188,15 +148,17 @@ int main(int argc, char** argv) {
         for (NoteCard* card : list->visibleCards())
             cards << card;
         c.cardsInView = int(cards.size());
-        // The UI thread's work, without the heartbeat's own.
-        const double cpu0 = threadCpuMs();
+        // The UI thread's work, without the watch's own.
+        const double cpu0 = WindowStalls::threadCpuMs();
         QCoro::waitFor(db->insertRow(note(noteCount + 2 * i)));
         settle(watchMs);
-        c.cpuMs = threadCpuMs() - cpu0;
+        c.cpuMs = WindowStalls::threadCpuMs() - cpu0;
         // Its longest stall.
-        heart.start();
+        stalls.start();
         QCoro::waitFor(db->insertRow(note(noteCount + 2 * i + 1)));
-        c.stallMs = heart.watch(watchMs);
+        settle(watchMs);
+        stalls.stop();
+        c.stallMs = stalls.longest().wallMs;
         if (notes->state().value(kWorkspace).size() != noteCount + 2 * i + 2)
             std::fprintf(stderr, "commit %d: the list did not show the new notes in time\n", i);
         for (const QPointer<QWidget>& card : std::as_const(cards))

@@ -89,13 +89,19 @@ private:
     void turn() {
         const double wall = double(_clock.nsecsElapsed()) / 1e6;
         const double cpu = threadCpuMs();
-        if (wall - _lastWall > kGapMs)
+        if (wall - _lastWall > kGapMs) {
             _stalls.push_back({wall - _lastWall, cpu - _lastCpu});
+            // Printed among the events TracingApplication traces, so that the events of one stall
+            // can be told from the next one's.
+            if (_trace)
+                std::fprintf(stderr, "-- stall %.2f ms, cpu %.2f ms\n", wall - _lastWall, cpu - _lastCpu);
+        }
         _lastWall = wall;
         _lastCpu = cpu;
     }
 
     static constexpr double kGapMs = 4;
+    bool _trace = qEnvironmentVariableIsSet("TOLVANE_BENCH_TRACE");
     QTimer _turn;
     QElapsedTimer _clock;
     double _lastWall = 0;

@@ -2,11 +2,15 @@
 
 #include "core/utils/color_utils.h"
 
+#include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
 QColor plateUnderEmoji(const QString& emoji, int pixelSize, const QColor& ground) {
     // Drawing an emoji is slow next to a look-up, and buttons are restyled at every palette change.
@@ -42,4 +46,81 @@ QString emojiPlateRule(const QString& emoji, int pixelSize, const QColor& ground
     return QStringLiteral("%1 { background: %2; border: none; border-radius: %3px; }")
         .arg(type, plate.name())
         .arg(pixelSize);
+}
+
+namespace {
+// The style makes a button room for 4 px between its icon and its label, and draws the label that
+// far from the icon right to left but 2 px from it left to right: there the icon takes the other
+// 2 px and the button gives them back.
+constexpr int kIconGapCounted = 4;
+int iconGapDrawn(Qt::LayoutDirection direction) {
+    return direction == Qt::RightToLeft ? kIconGapCounted : kIconGapCounted / 2;
+}
+} // namespace
+
+QPixmap emojiLabelIcon(const QString& emoji, const QFont& font, qreal devicePixelRatio,
+                       Qt::LayoutDirection direction) {
+    static QHash<QString, QPixmap> drawn;
+    const QString key = emoji + QLatin1Char('|') + font.key() + QLatin1Char('@') +
+                        QString::number(devicePixelRatio) + QLatin1Char('|') +
+                        QString::number(int(direction));
+    if (const auto found = drawn.constFind(key); found != drawn.constEnd())
+        return *found;
+    // As wide as the emoji and the space after it were in the label, less the gap the style draws
+    // between an icon and its label, so that the label stands where it stood; the emoji at the
+    // side the line starts from.
+    const QFontMetrics metrics(font);
+    const QSize size(
+        std::max(1, metrics.horizontalAdvance(emoji + QLatin1Char(' ')) - iconGapDrawn(direction)),
+        std::max(1, metrics.size(Qt::TextSingleLine, emoji).height()));
+    const Qt::Alignment start = direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    const auto draw = [&](const QColor& pen) {
+        QPixmap pixmap(size * devicePixelRatio);
+        pixmap.setDevicePixelRatio(devicePixelRatio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setFont(font);
+        painter.setPen(pen);
+        painter.drawText(QRect(QPoint(0, 0), size), start | Qt::AlignVCenter | Qt::TextSingleLine, emoji);
+        return pixmap;
+    };
+    QPixmap pixmap = draw(Qt::black);
+    // Without a colour font the emoji is a glyph in the pen's colour, which must follow the
+    // button's text: no picture then.
+    if (pixmap.toImage() != draw(Qt::white).toImage())
+        pixmap = QPixmap();
+    drawn.insert(key, pixmap);
+    return pixmap;
+}
+
+EmojiLabelButton::EmojiLabelButton(QString emoji, QString label, QWidget* parent)
+    : QPushButton(parent)
+    , _emoji(std::move(emoji))
+    , _label(std::move(label)) {
+    picture();
+}
+
+QSize EmojiLabelButton::sizeHint() const {
+    const QSize hint = QPushButton::sizeHint();
+    return icon().isNull() ? hint : hint - QSize(kIconGapCounted - iconGapDrawn(layoutDirection()), 0);
+}
+
+void EmojiLabelButton::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    // The emoji is drawn for the font (a chosen button's may be bolder, with a wider space after
+    // the emoji) and the side the line starts from.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange)
+        picture();
+}
+
+void EmojiLabelButton::picture() {
+    const QPixmap emoji = emojiLabelIcon(_emoji, font(), devicePixelRatioF(), layoutDirection());
+    if (emoji.isNull()) {
+        setIcon(QIcon());
+        setText(_emoji + QLatin1Char(' ') + _label);
+        return;
+    }
+    setIcon(QIcon(emoji));
+    setIconSize(emoji.deviceIndependentSize().toSize());
+    setText(_label);
 }

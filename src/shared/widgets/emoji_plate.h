@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
+#include <QPushButton>
 #include <QString>
+
+class QFont;
 
 // An emoji that is all a button shows is the button's icon. Its colours are its own and cannot
 // follow the palette: where they do not stand out from the ground the button sits on, the button
@@ -15,3 +19,27 @@ QColor plateUnderEmoji(const QString& emoji, int pixelSize, const QColor& ground
 // empty where none is needed.
 QString emojiPlateRule(const QString& emoji, int pixelSize, const QColor& ground,
                        const QString& type = QStringLiteral("QToolButton"));
+
+// The emoji that opens a button's label ("📊 Dashboard") as the button's icon, drawn once for the
+// process, font, scale and direction: a colour font's glyphs are pictures, decoded again whenever
+// a text that holds one is measured or drawn. Null where the emoji is drawn as a glyph in the
+// pen's colour (no colour font has it): that one belongs in the text, in the text's colour.
+QPixmap emojiLabelIcon(const QString& emoji, const QFont& font, qreal devicePixelRatio,
+                       Qt::LayoutDirection direction);
+
+// A button that reads "emoji label" and looks as if that were its text, with the emoji drawn once
+// (emojiLabelIcon), so that measuring and painting the button costs what its label alone costs.
+class EmojiLabelButton final : public QPushButton {
+public:
+    EmojiLabelButton(QString emoji, QString label, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void picture();
+
+    QString _emoji;
+    QString _label;
+};

@@ -42,29 +42,30 @@ WorkspaceDashboard::WorkspaceDashboard(Registry& registry, QString workspaceId, 
     , _lists(registry.read(workspaceDashboardListsProvider(_workspaceId)))
     , _goalList(registry.read(dashboardGoalsProvider(_workspaceId)))
     , _metricsHolder(registry.read(workspaceMetricsProvider(_workspaceId)))
-    , _scroll(new QScrollArea(this))
-    , _ring(new GoalProgressRing)
-    , _weekly(new WeeklyActivityChart)
-    , _line(new LineChartWidget)
-    , _strip(new BattlePass)
-    , _notes(new RecentNotesCard)
-    , _goals(new RecentGoalsCard)
-    , _summaries(new SummarySection) {
+    , _scroll(new QScrollArea(this)) {
     setObjectName(QStringLiteral("WorkspaceDashboard"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     makePlainVerticalScroll(_scroll);
     // A Tab stop of its own (it scrolls with the keys): named for a screen reader.
     _scroll->setAccessibleName(t().dashboard());
-    auto* content = new QWidget;
+    // The cards are made where they are shown, so that each is styled once.
+    auto* content = new QWidget(_scroll->viewport());
     content->setAutoFillBackground(false);
+    _ring = new GoalProgressRing(content);
+    _weekly = new WeeklyActivityChart(content);
+    _line = new LineChartWidget(content);
+    _strip = new BattlePass(content);
+    _notes = new RecentNotesCard(content);
+    _goals = new RecentGoalsCard(content);
+    _summaries = new SummarySection(content);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 12, 16, 24);
     column->setSpacing(14);
     auto* metricRow = new QHBoxLayout;
     metricRow->setSpacing(10);
     for (int i = 0; i < 4; ++i) {
-        auto* card = new MetricCard;
+        auto* card = new MetricCard(content);
         _metrics << card;
         metricRow->addWidget(card, 1);
     }

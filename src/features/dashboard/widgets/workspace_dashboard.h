@@ -63,11 +63,11 @@ private:
     bool _refreshQueued = false;
     QScrollArea* _scroll;
     QList<MetricCard*> _metrics;
-    GoalProgressRing* _ring;
-    WeeklyActivityChart* _weekly;
-    LineChartWidget* _line;
-    BattlePass* _strip;
-    RecentNotesCard* _notes;
-    RecentGoalsCard* _goals;
-    SummarySection* _summaries;
+    GoalProgressRing* _ring = nullptr;
+    WeeklyActivityChart* _weekly = nullptr;
+    LineChartWidget* _line = nullptr;
+    BattlePass* _strip = nullptr;
+    RecentNotesCard* _notes = nullptr;
+    RecentGoalsCard* _goals = nullptr;
+    SummarySection* _summaries = nullptr;
 };

@@ -72,10 +72,6 @@ const std::array<TabInfo, workspaceTabCount> kTabs = {{
     {"🔔", &Translations::alarms},
 }};
 
-QString chipText(int index) {
-    return QString::fromUtf8(kTabs.at(index).emoji) + QLatin1Char(' ') + (t().*kTabs.at(index).label)();
-}
-
 const QColor kAccent(0x5B, 0x4E, 0xE8);
 
 // Stands in for a tab whose feature has no view yet.
@@ -169,7 +165,15 @@ WorkspaceScreen::WorkspaceScreen(Registry& registry, QString workspaceId, QWidge
     refresh();
 }
 
+void WorkspaceScreen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange && !_page)
+        refresh();
+}
+
 void WorkspaceScreen::showEvent(QShowEvent* event) {
+    if (!_page)
+        refresh();
     QWidget::showEvent(event);
     // Back from a page pushed over this one (members, an editor, another workspace), the title
     // binding names this screen (or its tab) again, and the tabs follow this workspace again:
@@ -207,8 +211,13 @@ void WorkspaceScreen::refresh() {
         _modes->setCurrentWidget(list.isEmpty() ? _loading : _notFound);
         return;
     }
-    if (!_page)
+    if (!_page) {
+        // A screen is made before the navigator places it. Its view is made once it is placed:
+        // made before, the whole view would be styled again when moved under the window.
+        if (!parentWidget() && !isVisible())
+            return;
         buildWorkspaceView();
+    }
     _mode = Mode::Workspace;
     _modes->setCurrentWidget(_pageScroll);
     _icon->setText(workspaceIconText(shown->icon));
@@ -235,7 +244,8 @@ void WorkspaceScreen::buildWorkspaceView() {
     _pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _pageScroll->setFocusPolicy(Qt::NoFocus);
     _pageScroll->viewport()->setAutoFillBackground(false);
-    _page = new QWidget;
+    // Made where it is shown, so that it is styled once.
+    _page = new QWidget(_pageScroll->viewport());
     _page->setObjectName(QStringLiteral("workspacePage"));
     auto* column = new QVBoxLayout(_page);
     column->setContentsMargins(0, 8, 0, 0);
@@ -319,7 +329,7 @@ void WorkspaceScreen::buildWorkspaceView() {
     strip->setFixedHeight(52);
     // The chips take the focus (the arrows move among them): the strip is no nameless stop.
     strip->setFocusPolicy(Qt::NoFocus);
-    auto* chips = new QWidget;
+    auto* chips = new QWidget(strip->viewport());
     auto* row = new QHBoxLayout(chips);
     // Tight enough for every tab to fit a 1280 px window in the longest language.
     row->setContentsMargins(12, 4, 12, 4);
@@ -332,7 +342,10 @@ void WorkspaceScreen::buildWorkspaceView() {
     auto* chipGroup = new QButtonGroup(chips);
     chipGroup->setExclusive(true);
     for (int i = 0; i < workspaceTabCount; ++i) {
-        auto* chip = new QPushButton(chipText(i), chips);
+        // Its emoji drawn once: in the text it would be decoded again whenever the strip is
+        // measured or painted.
+        auto* chip =
+            new EmojiLabelButton(QString::fromUtf8(kTabs.at(i).emoji), (t().*kTabs.at(i).label)(), chips);
         chip->setObjectName(QStringLiteral("tabChip"));
         chip->setCheckable(true);
         // The chips are the workspace's tabs, the chosen one selected.

@@ -46,6 +46,7 @@ public:
     static constexpr int narrowBelow = 768;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

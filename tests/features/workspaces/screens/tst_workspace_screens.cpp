@@ -25,6 +25,7 @@
 #include "i18n/app_locale.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/emoji_plate.h"
 #include "shared/widgets/pro_color_picker.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_svg_icon.h"
@@ -188,10 +189,22 @@ QStringList tileIds(WorkspaceListScreen* screen) {
     return out;
 }
 
-QStringList chipTexts(const QList<QPushButton*>& chips) {
+// The chips as they read: the emoji, drawn as the chip's icon where a colour font has it, then
+// the label.
+QStringList chipTexts(const QList<QPushButton*>& chips, const QStringList& emoji = {}) {
     QStringList out;
-    for (QPushButton* chip : chips)
-        out << chip->text();
+    for (int i = 0; i < chips.size(); ++i) {
+        QPushButton* chip = chips.at(i);
+        const QPixmap icon = emoji.isEmpty()
+                                 ? QPixmap()
+                                 : emojiLabelIcon(emoji.value(i), chip->font(), chip->devicePixelRatioF(),
+                                                  chip->layoutDirection());
+        if (!icon.isNull() && !chip->icon().isNull() &&
+            chip->icon().pixmap(chip->iconSize(), chip->devicePixelRatioF()).toImage() == icon.toImage())
+            out << emoji.value(i) + QLatin1Char(' ') + chip->text();
+        else
+            out << chip->text();
+    }
     return out;
 }
 } // namespace
@@ -387,7 +400,8 @@ private Q_SLOTS:
         f.reload();
         auto* screen = f.show(new WorkspaceScreen(f.registry, QStringLiteral("ws_a")));
         QTRY_COMPARE(screen->mode(), WorkspaceScreen::Mode::Workspace);
-        QCOMPARE(chipTexts(screen->tabChips()),
+        const QStringList emoji{"📊", "💬", "📄", "⏱️", "🎯", "📝", "⏰", "📅", "📋", "📆", "🔔"};
+        QCOMPARE(chipTexts(screen->tabChips(), emoji),
                  (QStringList{"📊 Dashboard", "💬 Chat", "📄 Pages", "⏱️ Timer", "🎯 Goals", "📝 Notes",
                               "⏰ Timings", "📅 Timelines", "📋 Summary", "📆 Events", "🔔 Alarms"}));
         // Only the open tab's view is built when the workspace opens.
