@@ -168,6 +168,9 @@ QStringList misfitsOfDialogFrom(const std::function<void()>& open) {
     poll.start();
     open();
     (void)QTest::qWaitFor([&looked] { return looked; }, 5000);
+    // The question that asked goes on from the event loop once its dialog is answered: let it
+    // end here, not after the application is gone.
+    QTest::qWait(50);
     return faults;
 }
 

@@ -360,12 +360,8 @@ private Q_SLOTS:
         _notifications->setRingingPreparer([&]() -> QCoro::Task<> {
             if (asked++ == 0)
                 events << QStringLiteral("preparing");
-            QTimer wait;
-            wait.setInterval(5);
-            while (!ready) {
-                wait.start();
-                co_await qCoro(&wait, &QTimer::timeout);
-            }
+            while (!ready)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         });
         _notifications->setRingingHandler([&](const QString& payload, const std::optional<QString>&) {
             events << (ready ? QStringLiteral("rung when ready ") : QStringLiteral("rung unready ")) +

@@ -7,6 +7,7 @@
 #include "core/sync/sync_status_text.h"
 #include "support/disk_faults.h"
 #include "support/filling_disk.h"
+#include "support/sanitizers.h"
 #include "support/sync_device.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
@@ -131,7 +132,10 @@ private Q_SLOTS:
                  qint64(count));
         qInfo("Peak memory of a pull of %lld MB: %lld MB above the start", answer.size() / 1000000,
               grown / 1000000);
-        QVERIFY2(grown < 40 * 1000 * 1000, qPrintable(QString::number(grown)));
+        // Under AddressSanitizer freed memory waits in its quarantine, so the peak there counts
+        // everything the pull ever allocated, not what it held at once.
+        if (!TestSupport::kSanitized)
+            QVERIFY2(grown < 40 * 1000 * 1000, qPrintable(QString::number(grown)));
     }
 
     // An ordinary account with pictures in its notes: 350 notes of 200 KB (a 70 MB answer).
