@@ -89,6 +89,9 @@ QPixmap emojiLabelIcon(const QString& emoji, const QFont& font, qreal devicePixe
     // button's text: no picture then.
     if (pixmap.toImage() != draw(Qt::white).toImage())
         pixmap = QPixmap();
+    // Bounded as the tinted icons' pictures are: a font or scale changed often leaves old keys.
+    if (drawn.size() > 512)
+        drawn.clear();
     drawn.insert(key, pixmap);
     return pixmap;
 }
