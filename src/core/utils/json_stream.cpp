@@ -160,8 +160,11 @@ void JsonStream::skipSpace() {
     // A byte-order mark is taken at the very start of the document, and only there.
     if (offset() == 0 && ensure(2) && _buffer.startsWith("\xEF\xBB\xBF"))
         _pos = 3;
-    while (ensure(_pos) && isBlank(_buffer.at(_pos)))
+    // A long run of blanks is dropped as it is walked, as a long token is: nothing goes back to it.
+    while (ensure(_pos) && isBlank(_buffer.at(_pos))) {
         ++_pos;
+        compact();
+    }
 }
 
 char JsonStream::peek() {

@@ -7,6 +7,7 @@
 #include "support/test_main.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,6 +64,54 @@ std::optional<Streamed> streamed(const QByteArray& text, bool stepOver) {
     } catch (const JsonStream::SyntaxError&) {
         return std::nullopt;
     }
+}
+// A text made as it is read, held nowhere: a head, `blanks` spaces, a tail.
+class BlankRun final : public QIODevice {
+public:
+    BlankRun(QByteArray head, qint64 blanks, QByteArray tail)
+        : _head(std::move(head))
+        , _tail(std::move(tail))
+        , _blanks(blanks) {}
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 total = _head.size() + _blanks + _tail.size();
+        const qint64 n = qMin(maxSize, total - _at);
+        for (qint64 i = 0; i < n; ++i, ++_at) {
+            if (_at < _head.size())
+                data[i] = _head.at(_at);
+            else if (_at < _head.size() + _blanks)
+                data[i] = ' ';
+            else
+                data[i] = _tail.at(_at - _head.size() - _blanks);
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray _head;
+    QByteArray _tail;
+    qint64 _blanks;
+    qint64 _at = 0;
+};
+
+qint64 peakMemory() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+void resetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 } // namespace
 
@@ -153,6 +202,30 @@ private Q_SLOTS:
         QCOMPARE(in.take(1024), QByteArray("1"));
         QVERIFY(!in.nextOrClose(']'));
         QVERIFY(in.atEnd());
+    }
+
+    // Blanks between values are walked without being held, however many there are: an answer
+    // padded with them is read in the memory of its values.
+    void aLongRunOfBlanksIsNotHeld() {
+        const qint64 blanks = qint64(TestSupport::heavyTrialCount(512, 64)) * 1024 * 1024;
+        BlankRun text("{\"a\":1", blanks, "}");
+        text.open(QIODevice::ReadOnly);
+        JsonStream in(text);
+        resetPeakMemory();
+        const qint64 start = peakMemory();
+        QVERIFY(in.enter('{'));
+        QCOMPARE(in.string(), QStringLiteral("a"));
+        in.expect(':');
+        QCOMPARE(in.take(10), QByteArray("1"));
+        QVERIFY(!in.nextOrClose('}'));
+        QVERIFY(in.atEnd());
+        QCOMPARE(in.offset(), blanks + 7);
+        const qint64 grown = peakMemory() - start;
+        qInfo("Peak memory of a walk over %lld MB of blanks: %lld MB above the start",
+              static_cast<long long>(blanks >> 20), static_cast<long long>(grown >> 20));
+        if (!TestSupport::kSanitized)
+            QVERIFY2(grown < 32 * 1024 * 1024,
+                     qPrintable(QString::number(grown >> 20) + QStringLiteral(" MB")));
     }
 
     // Whatever the check given throws ends the walk where it is.
