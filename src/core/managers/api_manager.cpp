@@ -360,6 +360,15 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         raw, [](QNetworkReply* r) { r->deleteLater(); });
     _replies.append(raw);
+    if (sink) {
+        // Held back from its first byte. The limit only reaches the transfer thread once the reply
+        // has started there, which a request with a body does from this thread's event queue:
+        // started now, the limit follows it there before any answer can arrive. Set later (once
+        // the status is known), the transfer would read on unchecked until this thread takes it
+        // up, and at loopback speed a busy moment of the UI thread is hundreds of megabytes.
+        QCoreApplication::sendPostedEvents(raw, QEvent::MetaCall);
+        raw->setReadBufferSize(kStreamBuffer);
+    }
 
     // Ended from the event loop rather than inside the signal, so that the awaiting coroutine
     // never resumes in the middle of a timer's or the reply's own emission.
@@ -409,13 +418,15 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
         sink->written = 0;
     const QMetaObject::Connection onMetaData =
         connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
-                [&stop, &capNow, &streaming, r = reply.get()] {
+                [&stop, &capNow, &streaming, sink, r = reply.get()] {
                     const QVariant announced = r->header(QNetworkRequest::ContentLengthHeader);
                     if (announced.isValid() && announced.toLongLong() > capNow())
                         stop(Cut::TooLarge);
                     // An answer kept in memory is read only once it has all arrived: never held back.
-                    if (streaming())
-                        r->setReadBufferSize(kStreamBuffer);
+                    // One that goes to the sink is held back again after a redirect, whose new
+                    // transfer starts unlimited.
+                    if (sink)
+                        r->setReadBufferSize(streaming() ? kStreamBuffer : 0);
                 });
     // An answer kept in memory is not read before the end, so what is available is all that
     // arrived (the progress signal is throttled and may come only once the whole answer is in).

@@ -5,6 +5,7 @@
 #include "features/settings/services/update_api.h"
 #include "features/workspaces/services/members_api.h"
 #include "support/api_fixture.h"
+#include "support/sanitizers.h"
 #include "support/test_main.h"
 
 #include <QElapsedTimer>
@@ -34,10 +35,11 @@ QJsonObject configWithBase(const QString& base) {
 
 // A server on a thread of its own that answers one request with `total` bytes as fast as the
 // connection takes them, and stops when the client goes: how much it sent tells how long the
-// client kept reading.
+// client kept reading. A held one answers only once `answer` is set, after `asked`.
 class FastServer {
 public:
-    explicit FastServer(qint64 total) {
+    explicit FastServer(qint64 total, bool held = false)
+        : answer(!held) {
         _listening = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -60,6 +62,8 @@ public:
     quint16 port = 0;
     std::atomic<qint64> sent{0};
     std::atomic<bool> done{false};
+    std::atomic<bool> asked{false};
+    std::atomic<bool> answer;
 
 private:
     void serve(qint64 total) {
@@ -73,6 +77,9 @@ private:
                     break;
                 request.append(buffer, n);
             }
+            asked = true;
+            while (!answer)
+                std::this_thread::yield();
             const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                                     QByteArray::number(total) + "\r\n\r\n";
             const QByteArray piece(1024 * 1024, ' ');
@@ -93,6 +100,25 @@ private:
     int _listening = -1;
     std::thread _thread;
 };
+
+// A value of this process's /proc/self/status in bytes ("VmRSS:", "VmHWM:"), or -1.
+qint64 memoryStatus(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// From now on the peak (VmHWM) counts from the memory held now.
+void resetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
 
 QCoro::Task<> downloadInto(ApiManager* api, AnswerSink* sink, std::optional<QString>* ended) {
     try {
@@ -657,6 +683,40 @@ private Q_SLOTS:
         QVERIFY2(fast.sent < kTotal / 2, qPrintable(QStringLiteral("%1 MB sent, %2 MB taken")
                                                         .arg(fast.sent / (1024 * 1024))
                                                         .arg(sink.written / (1024 * 1024))));
+    }
+
+    // A fast answer going to a sink holds a few megabytes while it arrives, whatever its size,
+    // even when the UI thread is busy as it begins: the transfer is held back from its first
+    // byte, not only once the UI thread has seen its status.
+    void aFastDownloadHoldsAFewMegabytesWhateverItsSize() {
+        ApiFixture f;
+        const qint64 total = qint64(TestSupport::heavyTrialCount(512, 64)) * 1024 * 1024;
+        FastServer fast(total, true);
+        QVERIFY(fast.port != 0);
+        std::unique_ptr<ApiManager> api =
+            f.makeApi(configWithBase(QStringLiteral("http://127.0.0.1:%1/api/").arg(fast.port)));
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        AnswerSink sink{&file, 2 * total, 0};
+        std::optional<QString> ended;
+        resetPeakMemory();
+        const qint64 start = memoryStatus("VmRSS:");
+        QCoro::Task<> download = downloadInto(api.get(), &sink, &ended);
+        QTRY_VERIFY_WITH_TIMEOUT(fast.asked, 30'000);
+        fast.answer = true;
+        // The UI thread takes nothing in for a while as the answer begins.
+        QThread::msleep(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended.has_value(), 300'000);
+        QCOMPARE(*ended, QStringLiteral("whole"));
+        QCOMPARE(sink.written, total);
+        const qint64 grown = memoryStatus("VmHWM:") - start;
+        qInfo("Peak memory of a download of %lld MB: %lld MB above the start",
+              static_cast<long long>(total >> 20), static_cast<long long>(grown >> 20));
+        // Under AddressSanitizer freed memory waits in its quarantine, so the peak there counts
+        // everything the download ever allocated, not what it held at once.
+        if (!TestSupport::kSanitized)
+            QVERIFY2(grown < 64 * 1024 * 1024,
+                     qPrintable(QString::number(grown >> 20) + QStringLiteral(" MB")));
     }
 
     void closedConnectionFails() {
