@@ -265,6 +265,28 @@ void FakeServer::startStream(QTcpSocket* socket, const Script& script) {
     timer->start();
 }
 
+void FakeServer::startPaddedAnswer(QTcpSocket* socket, const QByteArray& body) {
+    // The answer's object stays open while the white space goes, then its brace closes it.
+    constexpr qint64 kAhead = 4 * 1024 * 1024;
+    static const QByteArray spaces(1024 * 1024, ' ');
+    socket->write(headAnnouncing(body.size() + _pullPadding) + body.chopped(1));
+    auto left = std::make_shared<qint64>(_pullPadding);
+    auto watching = std::make_shared<QMetaObject::Connection>();
+    const auto refill = [socket, left, watching] {
+        while (*left > 0 && socket->bytesToWrite() < kAhead) {
+            const qint64 n = qMin<qint64>(*left, spaces.size());
+            socket->write(n == spaces.size() ? spaces : spaces.left(n));
+            *left -= n;
+        }
+        if (*left == 0) {
+            socket->write("}");
+            QObject::disconnect(*watching);
+        }
+    };
+    *watching = connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+    refill();
+}
+
 void FakeServer::clearScripts() {
     _scripts.clear();
 }
@@ -334,6 +356,17 @@ bool FakeServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
     }
     if (script && script->kind == ScriptKind::Stream) {
         startStream(socket, *script);
+        return true;
+    }
+    if (!script && _pullPadding > 0 && r.method == QLatin1String("POST") &&
+        r.path == QLatin1String("sync/pull/")) {
+        const Reply reply = builtIn(r);
+        if (reply.status == 200) {
+            startPaddedAnswer(socket, reply.body);
+            return true;
+        }
+        QHttpServerResponder responder = makeResponder(request, socket);
+        send(responder, reply);
         return true;
     }
     QHttpServerResponder responder = makeResponder(request, socket);

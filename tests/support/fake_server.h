@@ -124,6 +124,10 @@ public:
                 const QList<QByteArray>& pieces, int intervalMs, bool closeAtEnd);
     // A 200 head announcing `announcedLength` body bytes (JSON).
     static QByteArray headAnnouncing(qint64 announcedLength);
+    // Every pull answered with status 200 carries `bytes` of white space more before its closing
+    // brace, written as fast as the connection takes them and a few megabytes ahead at most: a
+    // download as large and as fast as wanted, from a server that holds nothing for it.
+    void padPullAnswers(qint64 bytes) { _pullPadding = bytes; }
     void clearScripts();
 
     int heldCount() const;
@@ -165,6 +169,7 @@ private:
     };
     struct Held;
     void startStream(QTcpSocket* socket, const Script& script);
+    void startPaddedAnswer(QTcpSocket* socket, const QByteArray& body);
 
     std::optional<Script> takeScript(const RecordedRequest& r);
     Reply builtIn(const RecordedRequest& r);
@@ -195,6 +200,7 @@ private:
     QHash<QString, QStringList> _owners; // workspace server id -> owners' user names
     QString _latestVersion = QStringLiteral("1.0.0");
     FakeSyncStore _sync;
+    qint64 _pullPadding = 0;
     QList<Script> _scripts;
     QList<RecordedRequest> _log;
     std::vector<std::unique_ptr<Held>> _held;

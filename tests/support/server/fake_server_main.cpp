@@ -128,6 +128,12 @@ int main(int argc, char* argv[]) {
                        "that finds a field invalid would."),
         QStringLiteral("text"));
     parser.addOption(refuseOption);
+    const QCommandLineOption paddingOption(
+        QStringLiteral("pull-padding"),
+        QStringLiteral("Pads every pull answer with that many megabytes of white space, sent as fast as "
+                       "the connection takes them: a large download without records to hold."),
+        QStringLiteral("megabytes"));
+    parser.addOption(paddingOption);
     parser.process(app);
 
     FakeServer server;
@@ -138,6 +144,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     seed(server);
+    server.padPullAnswers(qint64(parser.value(paddingOption).toLongLong()) * 1024 * 1024);
     if (const QString marker = parser.value(refuseOption); !marker.isEmpty()) {
         server.sync().refuse = [marker](const QString&,
                                         const QJsonObject& item) -> std::optional<QJsonObject> {
