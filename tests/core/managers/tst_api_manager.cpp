@@ -630,24 +630,46 @@ private Q_SLOTS:
     }
 
     // Large answers are taken a piece at a time (so the UI thread can draw in between); every
-    // size, on and around the pieces' edges, comes back whole and unchanged.
+    // size, on and around the pieces' edges, comes back whole and unchanged. One asked into a
+    // file goes there, held back to a few megabytes ahead of it, when its status is 200, and
+    // stays in the body otherwise, however long.
     void answersOfEverySizeArriveWhole_data() {
         QTest::addColumn<int>("size");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("intoFile");
         const int piece = 256 * 1024;
         for (int size : {0, 1, piece - 1, piece, piece + 1, 3 * piece, 12 * piece + 77})
-            QTest::addRow("%d bytes", size) << size;
+            QTest::addRow("%d bytes", size) << size << 200 << false;
+        for (int size : {1, 12 * piece + 77, 40 * piece + 5}) {
+            QTest::addRow("%d bytes into a file", size) << size << 200 << true;
+            QTest::addRow("%d bytes of status 500 asked into a file", size) << size << 500 << true;
+        }
     }
     void answersOfEverySizeArriveWhole() {
         QFETCH(int, size);
+        QFETCH(int, status);
+        QFETCH(bool, intoFile);
         ApiFixture f;
         QByteArray body(size, Qt::Uninitialized);
         for (int i = 0; i < size; ++i)
             body[i] = char('a' + (i * 7 + i / 4093) % 26);
-        f.server.answer(QStringLiteral("GET"), QStringLiteral("feed/"), 200, body, 1);
-        const ApiResponse response = run(f.api->get(QStringLiteral("feed/")));
-        QCOMPARE(response.statusCode, 200);
-        QCOMPARE(response.body.size(), size);
-        QVERIFY(response.body == body);
+        const QString path = intoFile ? QStringLiteral("sync/pull/") : QStringLiteral("feed/");
+        f.server.answer(intoFile ? QStringLiteral("POST") : QStringLiteral("GET"), path, status, body, 1);
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        AnswerSink sink{&file, qint64(size) + 1, 0};
+        const ApiResponse response =
+            intoFile ? run(f.api->postInto(path, JsonBody(), &sink)) : run(f.api->get(path));
+        QCOMPARE(response.statusCode, status);
+        QByteArray arrived = response.body;
+        if (intoFile && status == 200) {
+            QVERIFY(response.body.isEmpty());
+            QVERIFY(file.seek(0));
+            arrived = file.readAll();
+        }
+        QCOMPARE(arrived.size(), size);
+        QVERIFY(arrived == body);
+        QCOMPARE(sink.written, intoFile && status == 200 ? qint64(size) : 0);
     }
 
     // A client that closes ends a download at once, however fast it arrives: while the UI thread
