@@ -16,6 +16,7 @@
 // first program takes longer than 2 s or its memory at the close is more than 64 MB above its
 // memory as the download began.
 #include "support/fake_server.h"
+#include "support/process_memory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,14 +60,8 @@ int serve(qint64 megabytes) {
 
 // A value of a process's /proc/PID/status in MB ("VmRSS:", "VmHWM:"), or -1.
 double statusMb(qint64 pid, const char* key) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return double(line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong()) / 1024;
-    }
-    return -1;
+    const qint64 bytes = ProcessMemory::status(key, pid);
+    return bytes < 0 ? -1 : double(bytes) / (1024 * 1024);
 }
 
 double loadAverage() {

@@ -31,6 +31,7 @@
 #include "features/workspaces/screens/workspace_tab_views.h"
 #include "measured_client.h"
 #include "support/fake_device.h"
+#include "support/process_memory.h"
 #include "support/test_home.h"
 #include "tracing_application.h"
 #include "window_stalls.h"
@@ -47,7 +48,6 @@ namespace {
 constexpr double kStallTargetMs = 50;
 constexpr double kPeakTargetMb = 120;
 
-using MeasuredClient::statusValue;
 using MeasuredClient::wait;
 
 // A workspace of `records` records, as another device made them: notes (short rich text),
@@ -182,8 +182,8 @@ int client(const QString& program, int records) {
         }
         settle(500);
 
-        const qint64 before = statusValue("VmRSS:");
-        MeasuredClient::resetPeak();
+        const qint64 before = ProcessMemory::status("VmRSS:");
+        ProcessMemory::resetPeak();
         WindowStalls stalls;
         if (qEnvironmentVariableIsSet("TOLVANE_BENCH_TRACE"))
             std::fprintf(stderr, "== signing in\n");
@@ -204,7 +204,7 @@ int client(const QString& program, int records) {
         settle(1000);
         stalls.stop();
         const double firstSeconds = double(took.elapsed()) / 1000;
-        const qint64 firstPeak = statusValue("VmHWM:");
+        const qint64 firstPeak = ProcessMemory::status("VmHWM:");
 
         // The workspace opened on its notes, and every note edited elsewhere comes in.
         const QString workspace = wait(db->getWorkspaces()).value(0).id;
@@ -235,7 +235,7 @@ int client(const QString& program, int records) {
         settle(1000);
         second.stop();
         const double secondSeconds = double(took.elapsed()) / 1000;
-        const qint64 peak = statusValue("VmHWM:");
+        const qint64 peak = ProcessMemory::status("VmHWM:");
 
         std::printf("%d records pulled after signing in (%.1f s), the workspace list shown:\n", records,
                     firstSeconds);

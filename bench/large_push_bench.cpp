@@ -9,6 +9,7 @@
 #include "core/richtext/delta_html_writer.h"
 #include "core/utils/malloc_policy.h"
 #include "measured_client.h"
+#include "support/process_memory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -100,7 +101,7 @@ int pushOnce(const QString& program, int records) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(20);
     }
-    const qint64 settled = MeasuredClient::statusValue("VmRSS:");
+    const qint64 settled = ProcessMemory::status("VmRSS:");
     const qint64 left =
         wait(db.customSelect(
                  QStringLiteral("SELECT (SELECT COUNT(*) FROM notes WHERE needs_push = 1) + (SELECT COUNT(*) "

@@ -9,6 +9,7 @@
 #include "core/sync/sync_manager.h"
 #include "support/fake_secret_protector.h"
 #include "support/fake_server.h"
+#include "support/process_memory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,25 +24,6 @@ namespace MeasuredClient {
 
 template <typename T> T wait(QCoro::Task<T> task) {
     return QCoro::waitFor(std::move(task));
-}
-
-// A value of this process's /proc/self/status in bytes ("VmRSS:", "VmHWM:"), or -1.
-inline qint64 statusValue(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
-
-// From now on the peak (VmHWM) counts from the memory held now.
-inline void resetPeak() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 
 // In the server child: prints the client configuration and the user's id, a line each, for
@@ -110,8 +92,8 @@ struct Client {
     // cycle to its end.
     Cycle signInAndMeasure(const QString& userId) {
         Cycle cycle;
-        cycle.start = statusValue("VmRSS:");
-        resetPeak();
+        cycle.start = ProcessMemory::status("VmRSS:");
+        ProcessMemory::resetPeak();
         QElapsedTimer t;
         t.start();
         AuthState signedIn;
@@ -120,7 +102,7 @@ struct Client {
         auth.set(signedIn);
         wait(engine->waitUntilIdle());
         cycle.seconds = double(t.nsecsElapsed()) / 1e9;
-        cycle.peak = statusValue("VmHWM:");
+        cycle.peak = ProcessMemory::status("VmHWM:");
         return cycle;
     }
 

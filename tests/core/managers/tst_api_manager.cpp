@@ -5,6 +5,7 @@
 #include "features/settings/services/update_api.h"
 #include "features/workspaces/services/members_api.h"
 #include "support/api_fixture.h"
+#include "support/process_memory.h"
 #include "support/sanitizers.h"
 #include "support/test_main.h"
 
@@ -101,25 +102,6 @@ private:
     std::thread _thread;
 };
 
-// A value of this process's /proc/self/status in bytes ("VmRSS:", "VmHWM:"), or -1.
-qint64 memoryStatus(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
-
-// From now on the peak (VmHWM) counts from the memory held now.
-void resetPeakMemory() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 QCoro::Task<> downloadInto(ApiManager* api, AnswerSink* sink, std::optional<QString>* ended) {
     try {
         co_await api->postInto(QStringLiteral("sync/pull/"), JsonBody(), sink);
@@ -128,6 +110,25 @@ QCoro::Task<> downloadInto(ApiManager* api, AnswerSink* sink, std::optional<QStr
         *ended = e.message();
     }
 }
+// A client of a FastServer that downloads its answer into a temporary file once started.
+struct FastDownload {
+    FastDownload(ApiFixture& f, const FastServer& fast, qint64 total)
+        : api(f.makeApi(configWithBase(QStringLiteral("http://127.0.0.1:%1/api/").arg(fast.port))))
+        , sink{&file, 2 * total, 0} {}
+    bool start() {
+        if (!file.open())
+            return false;
+        task.emplace(downloadInto(api.get(), &sink, &ended));
+        return true;
+    }
+
+    std::unique_ptr<ApiManager> api;
+    QTemporaryFile file;
+    AnswerSink sink;
+    // How it ended: "whole", or the failure's message.
+    std::optional<QString> ended;
+    std::optional<QCoro::Task<>> task;
+};
 } // namespace
 
 class ApiManagerTest : public QObject {
@@ -681,13 +682,10 @@ private Q_SLOTS:
         constexpr qint64 kTotal = qint64(1024) * 1024 * 1024;
         FastServer fast(kTotal);
         QVERIFY(fast.port != 0);
-        std::unique_ptr<ApiManager> api =
-            f.makeApi(configWithBase(QStringLiteral("http://127.0.0.1:%1/api/").arg(fast.port)));
-        QTemporaryFile file;
-        QVERIFY(file.open());
-        AnswerSink sink{&file, 2 * kTotal, 0};
-        std::optional<QString> ended;
-        QCoro::Task<> download = downloadInto(api.get(), &sink, &ended);
+        FastDownload download(f, fast, kTotal);
+        QVERIFY(download.start());
+        std::unique_ptr<ApiManager>& api = download.api;
+        const AnswerSink& sink = download.sink;
         QTRY_VERIFY_WITH_TIMEOUT(sink.written > 32 * 1024 * 1024, 60'000);
         // The UI thread takes nothing in for a while: longer than the rest of the answer takes to
         // arrive when nothing holds the transfer back.
@@ -696,7 +694,7 @@ private Q_SLOTS:
         QElapsedTimer t;
         t.start();
         api->finishWorkInFlight();
-        QVERIFY(ended.has_value());
+        QVERIFY(download.ended.has_value());
         api.reset();
         qInfo("The client ended the download after %lld MB in %lld ms",
               static_cast<long long>(sink.written / (1024 * 1024)), static_cast<long long>(t.elapsed()));
@@ -715,23 +713,18 @@ private Q_SLOTS:
         const qint64 total = qint64(TestSupport::heavyTrialCount(512, 64)) * 1024 * 1024;
         FastServer fast(total, true);
         QVERIFY(fast.port != 0);
-        std::unique_ptr<ApiManager> api =
-            f.makeApi(configWithBase(QStringLiteral("http://127.0.0.1:%1/api/").arg(fast.port)));
-        QTemporaryFile file;
-        QVERIFY(file.open());
-        AnswerSink sink{&file, 2 * total, 0};
-        std::optional<QString> ended;
-        resetPeakMemory();
-        const qint64 start = memoryStatus("VmRSS:");
-        QCoro::Task<> download = downloadInto(api.get(), &sink, &ended);
+        FastDownload download(f, fast, total);
+        ProcessMemory::resetPeak();
+        const qint64 start = ProcessMemory::status("VmRSS:");
+        QVERIFY(download.start());
         QTRY_VERIFY_WITH_TIMEOUT(fast.asked, 30'000);
         fast.answer = true;
         // The UI thread takes nothing in for a while as the answer begins.
         QThread::msleep(1000);
-        QTRY_VERIFY_WITH_TIMEOUT(ended.has_value(), 300'000);
-        QCOMPARE(*ended, QStringLiteral("whole"));
-        QCOMPARE(sink.written, total);
-        const qint64 grown = memoryStatus("VmHWM:") - start;
+        QTRY_VERIFY_WITH_TIMEOUT(download.ended.has_value(), 300'000);
+        QCOMPARE(*download.ended, QStringLiteral("whole"));
+        QCOMPARE(download.sink.written, total);
+        const qint64 grown = ProcessMemory::status("VmHWM:") - start;
         qInfo("Peak memory of a download of %lld MB: %lld MB above the start",
               static_cast<long long>(total >> 20), static_cast<long long>(grown >> 20));
         // Under AddressSanitizer freed memory waits in its quarantine, so the peak there counts

@@ -7,6 +7,7 @@
 #include "core/sync/sync_status_text.h"
 #include "support/disk_faults.h"
 #include "support/filling_disk.h"
+#include "support/process_memory.h"
 #include "support/sanitizers.h"
 #include "support/sync_device.h"
 #include "support/test_main.h"
@@ -34,26 +35,8 @@ QString body(int n, int bytes) {
     return text + QStringLiteral("</p>");
 }
 
-// The peak memory of the process since the last reset, in bytes (Linux).
-qint64 peakMemory() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
-
 QCoro::Task<> runInto(SyncManager* engine, std::optional<SyncOutcome>* out) {
     *out = co_await engine->syncNow();
-}
-
-void resetPeakMemory() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 } // namespace
 
@@ -116,14 +99,14 @@ private Q_SLOTS:
         QVERIFY(answer.size() > 100 * 1000 * 1000);
         answer.seek(0);
 
-        resetPeakMemory();
-        const qint64 before = peakMemory();
+        ProcessMemory::resetPeak();
+        const qint64 before = ProcessMemory::status("VmHWM:");
         PullContext context;
         std::function<PullReport(Transaction&)> job = [&](Transaction& tx) {
             return PullApplier::apply(tx, answer, context);
         };
         const PullReport report = TestSupport::run(store.db().inTransaction<PullReport>(std::move(job)));
-        const qint64 grown = peakMemory() - before;
+        const qint64 grown = ProcessMemory::status("VmHWM:") - before;
         QCOMPARE(report.written, count + 1);
         QCOMPARE(TestSupport::run(store.db().customSelect(QStringLiteral("SELECT COUNT(*) FROM notes")))
                      .first()

@@ -3,11 +3,11 @@
 // the same verdict on every text, and every value taken reads as that parse reads it at its place.
 #include "core/utils/json_stream.h"
 #include "support/json_corpus.h"
+#include "support/process_memory.h"
 #include "support/sanitizers.h"
 #include "support/test_main.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,22 +97,6 @@ private:
     qint64 _at = 0;
 };
 
-qint64 peakMemory() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
-
-void resetPeakMemory() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 } // namespace
 
 class JsonStreamTest : public QObject {
@@ -211,8 +195,8 @@ private Q_SLOTS:
         BlankRun text("{\"a\":1", blanks, "}");
         text.open(QIODevice::ReadOnly);
         JsonStream in(text);
-        resetPeakMemory();
-        const qint64 start = peakMemory();
+        ProcessMemory::resetPeak();
+        const qint64 start = ProcessMemory::status("VmHWM:");
         QVERIFY(in.enter('{'));
         QCOMPARE(in.string(), QStringLiteral("a"));
         in.expect(':');
@@ -220,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(!in.nextOrClose('}'));
         QVERIFY(in.atEnd());
         QCOMPARE(in.offset(), blanks + 7);
-        const qint64 grown = peakMemory() - start;
+        const qint64 grown = ProcessMemory::status("VmHWM:") - start;
         qInfo("Peak memory of a walk over %lld MB of blanks: %lld MB above the start",
               static_cast<long long>(blanks >> 20), static_cast<long long>(grown >> 20));
         if (!TestSupport::kSanitized)
