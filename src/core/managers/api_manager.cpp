@@ -361,11 +361,12 @@ QCoro::Task<ApiResponse> ApiManager::_send(QString method, QUrl url,
         raw, [](QNetworkReply* r) { r->deleteLater(); });
     _replies.append(raw);
     if (sink) {
-        // Held back from its first byte. The limit only reaches the transfer thread once the reply
-        // has started there, which a request with a body does from this thread's event queue:
-        // started now, the limit follows it there before any answer can arrive. Set later (once
-        // the status is known), the transfer would read on unchecked until this thread takes it
-        // up, and at loopback speed a busy moment of the UI thread is hundreds of megabytes.
+        // Held back from its first byte. The network module hands the limit to the transfer thread
+        // only once the request has started, which for a request with a body it does from this
+        // thread's event queue: started here, the limit reaches the transfer right behind the
+        // request, before its answer is read. Set once the status is known, as it was, the
+        // transfer read on unchecked until this thread took the status up, and at loopback speed
+        // a busy moment of the UI thread is hundreds of megabytes.
         QCoreApplication::sendPostedEvents(raw, QEvent::MetaCall);
         raw->setReadBufferSize(kStreamBuffer);
     }
