@@ -54,6 +54,7 @@ public:
 private:
     std::jthread _thread;
 };
+
 // Long enough after the workspace list delivers for its tiles to be laid out and painted first.
 constexpr int kAfterListMs = 300;
 

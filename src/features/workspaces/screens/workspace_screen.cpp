@@ -169,6 +169,7 @@ QFont headerIconFont(QFont font) {
     font.setPointSizeF(font.pointSizeF() * 1.8);
     return font;
 }
+
 // The narrow window's way back: the button as the style draws it, with an arrow of the line icons'
 // weight in the button's text colour (the style's own small arrow loses most of its colour to
 // smoothing and reads faintly).
@@ -239,6 +240,9 @@ void WorkspaceScreen::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ParentChange && !_page)
         refresh();
+    // The members button's emoji is drawn for its font.
+    if (event->type() == QEvent::FontChange && _members)
+        showEmojiAsIcon(_members);
 }
 
 void WorkspaceScreen::showEvent(QShowEvent* event) {
