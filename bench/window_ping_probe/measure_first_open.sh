@@ -9,13 +9,18 @@
 set -u
 ROUNDS=${1:-9}
 BUILD=$(realpath "${2:-build}")
-DISPLAY_NUMBER=${TOLVANE_PROBE_DISPLAY:-:77}
 PORT=${TOLVANE_PROBE_PORT:-8786}
 WORK=$(mktemp -d)
-export DISPLAY=$DISPLAY_NUMBER
 
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+# A screen of its own: the first display number no X server holds (another one's window manager
+# would keep the probe from its place, and the clicks would land on that screen).
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 XVFB=$!
+for _ in $(seq 1 50); do
+    [ -s "$WORK/display" ] && break
+    sleep 0.1
+done
+export DISPLAY=:$(head -1 "$WORK/display")
 # The program reads the server's address from its assets: a copy points at this server.
 cp -r "$BUILD/bin/assets" "$WORK/assets"
 sed -i "s#127.0.0.1:8765#127.0.0.1:$PORT#" "$WORK/assets/config/api_config.json"
@@ -47,7 +52,11 @@ for round in $(seq 1 "$ROUNDS"); do
     xdotool key Return
     # The list delivered and painted, and the program left alone as a user leaves it.
     sleep 5
-    kill "$WM"
+    if ! kill "$WM" 2>/dev/null; then
+        echo "round $round: openbox did not run on $DISPLAY" >&2
+        kill "$APP"
+        break
+    fi
     wait "$WM" 2>/dev/null
     LOAD=$(cut -d' ' -f1 /proc/loadavg)
     coproc PROBE { "$BUILD/bin/tolvane_window_ping_probe" "$WINDOW" "$APP" 1500 2000; }
