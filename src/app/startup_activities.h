@@ -61,8 +61,8 @@ class Registry;
 //    Gain: the first opening's window-thread work in its one stall, fresh processes of the
 //    workspace-open bench (bench/workspace_open_startup_bench.cpp, load 6.7): 20.6 ms (14.1-24.8)
 //    with it, 55.4 ms (45.2-61.0) without; from outside the shipped program (a ping probe,
-//    bench/window_ping_probe, 11 fresh starts each, load 4-19): 21.7 ms (13.7-44.1) with it,
-//    52.9 ms (33.5-73.4) without. The start to the first tile is not in its way (the first
+//    bench/window_ping_probe, 17 fresh starts each, load 4-19): 19.4 ms (13.7-44.1) with it,
+//    48.9 ms (30.4-73.4) without. The start to the first tile is not in its way (the first
 //    step comes 300 ms after the list delivers): the start-up bench at load 27 (4 pairs) gave
 //    wall 2.28x/1.69x (warm/cold) with it and 1.84x/1.88x without, the load's noise.
 //
