@@ -9,8 +9,18 @@
 // shown. The baseline, measured in the same run the same way, is a bare Qt window with a row of
 // eleven buttons that reads the same rows through the C API on a thread of its own: what the
 // machine itself adds, which matters on a busy machine.
+//
+// The first opening of a process is what a user meets after every start, and it pays for
+// whatever the process does once (fonts, emoji, icons, the first styling of a screen's classes):
+// it is measured apart, in fresh processes of this program (`--first PATH`: the list shown, left
+// idle for as long as a user takes to reach for a tile while the program makes that opening ready
+// as it does after a start, StartupActivities::prepareFirstOpen; then the tile clicked), against
+// the bare window's first showing in fresh processes (`--first-bare PATH`), and held to the same
+// 30 ms; beside it the same opening without the preparation (`--first-unprepared PATH`). The warm
+// rounds follow one warm-up of each in this process.
 #include "app/route_screens.h"
 #include "app/shell/app_shell_environment.h"
+#include "app/startup_activities.h"
 #include "app/tolvane_app.h"
 #include "core/database/app_database.h"
 #include "core/database/database_provider.h"
@@ -34,6 +44,7 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -52,6 +63,10 @@ namespace {
 constexpr int noteCount = 10'000;
 constexpr int timingCount = 5'000;
 constexpr int rounds = 5;
+constexpr int freshProcesses = 5;
+// How long the list is left idle before its tile is clicked, in a fresh process: about what a user
+// takes to find the tile once the list is on screen.
+constexpr int idleBeforeClickMs = 1500;
 constexpr double openTargetMs = 30;
 constexpr double tabTargetMs = 50;
 // How long each step is watched: long enough for every load it starts to have delivered.
@@ -241,7 +256,9 @@ template <class T> T* shown(QWidget* root) {
     return nullptr;
 }
 
-Opening openWorkspace(const QString& path) {
+// Opens the workspace after `idleMs` of the list on screen, made ready for it as a start does with
+// `prepare`; with `tabs`, shows each other tab too.
+Opening openWorkspace(const QString& path, int idleMs = 200, bool tabs = true, bool prepare = false) {
     Opening result;
     Registry registry;
     auto* db = new AppDatabase(DatabaseConnection::atPath(path));
@@ -267,6 +284,8 @@ Opening openWorkspace(const QString& path) {
         TolvaneApp app(registry, routers, language, env);
         app.resize(1280, 800);
         app.show();
+        if (prepare)
+            StartupActivities::prepareFirstOpen(registry, &app);
         RootNavigator& navigator = *app.navigator();
         navigator.go(RoutePaths::workspaces);
         // The list, loaded and painted, with nothing left to do.
@@ -282,7 +301,7 @@ Opening openWorkspace(const QString& path) {
         }
         Heartbeat heart;
         heart.start();
-        heart.watch(200);
+        heart.watch(idleMs);
 
         mark("tile clicked");
         heart.start();
@@ -293,7 +312,7 @@ Opening openWorkspace(const QString& path) {
             std::fprintf(stderr, "the workspace did not open\n");
             return result;
         }
-        for (int tab = 1; tab < workspaceTabCount; ++tab) {
+        for (int tab = 1; tabs && tab < workspaceTabCount; ++tab) {
             mark(kTabNames[tab]);
             heart.start();
             click(screen->tabChips().at(tab));
@@ -302,18 +321,32 @@ Opening openWorkspace(const QString& path) {
                 std::fprintf(stderr, "the %s tab did not show\n", kTabNames[tab]);
         }
 
-        QElapsedTimer t;
-        t.start();
-        click(screen->tabChips().at(int(WorkspaceTab::Notes)));
-        result.switchBack = double(t.nsecsElapsed()) / 1e6;
-        t.restart();
-        navigator.repaint();
-        result.paintBack = double(t.nsecsElapsed()) / 1e6;
-        if (screen->currentTabView() != screen->tabView(WorkspaceTab::Notes))
-            std::fprintf(stderr, "the notes did not come back\n");
+        if (tabs) {
+            QElapsedTimer t;
+            t.start();
+            click(screen->tabChips().at(int(WorkspaceTab::Notes)));
+            result.switchBack = double(t.nsecsElapsed()) / 1e6;
+            t.restart();
+            navigator.repaint();
+            result.paintBack = double(t.nsecsElapsed()) / 1e6;
+            if (screen->currentTabView() != screen->tabView(WorkspaceTab::Notes))
+                std::fprintf(stderr, "the notes did not come back\n");
+        }
     }
     db->finishPendingWork(std::chrono::seconds(10));
     return result;
+}
+
+// A fresh process of this program that does `mode` once and prints its stall as "WALL CPU".
+WindowStalls::Stall inFreshProcess(const char* mode, const QString& path) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode), path});
+    WindowStalls::Stall stall;
+    if (!child.waitForFinished(60'000) ||
+        std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &stall.wallMs, &stall.cpuMs) != 2)
+        std::fprintf(stderr, "a fresh process (%s) gave no figure\n", mode);
+    return stall;
 }
 } // namespace
 
@@ -322,11 +355,30 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TracingApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const QStringList modes{QStringLiteral("--first"), QStringLiteral("--first-unprepared"),
+                            QStringLiteral("--first-bare")};
+    if (arguments.size() == 3 && modes.contains(arguments.at(1))) {
+        const WindowStalls::Stall s =
+            arguments.at(1) == modes.at(2)
+                ? bareWindow(arguments.at(2))
+                : openWorkspace(arguments.at(2), idleBeforeClickMs, false, arguments.at(1) == modes.at(0))
+                      .open;
+        std::printf("%.3f %.3f\n", s.wallMs, s.cpuMs);
+        return 0;
+    }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.db"));
     {
         AppDatabase db(DatabaseConnection::atPath(path));
         QCoro::waitFor(fill(db));
+    }
+    // The first of each in fresh processes, interleaved, before anything runs in this one.
+    std::vector<WindowStalls::Stall> firstBare, firstOpen, firstUnprepared;
+    for (int i = 0; i < freshProcesses; ++i) {
+        firstBare.push_back(inFreshProcess("--first-bare", path));
+        firstOpen.push_back(inFreshProcess("--first", path));
+        firstUnprepared.push_back(inFreshProcess("--first-unprepared", path));
     }
     // One warm-up of each, so both start from the same file cache and loaded libraries.
     bareWindow(path);
@@ -351,23 +403,42 @@ int main(int argc, char** argv) {
         }
         return WindowStalls::Stall{medianOf(wall), medianOf(cpu)};
     };
+    const auto range = [](const std::vector<WindowStalls::Stall>& stalls) {
+        const auto [low, high] = std::minmax_element(
+            stalls.begin(), stalls.end(),
+            [](const WindowStalls::Stall& a, const WindowStalls::Stall& b) { return a.cpuMs < b.cpuMs; });
+        return QStringLiteral("%1-%2").arg(low->cpuMs, 0, 'f', 1).arg(high->cpuMs, 0, 'f', 1);
+    };
     const WindowStalls::Stall b = medians(bare);
+    const WindowStalls::Stall fb = medians(firstBare);
     bool met = true;
-    const auto line = [&](const QString& what, const WindowStalls::Stall& m, double target) {
+    const auto line = [&](const QString& what, const WindowStalls::Stall& m, double target,
+                          const WindowStalls::Stall& baseline) {
         const bool ok = m.cpuMs <= target;
         met = met && ok;
-        std::printf("  %-40s work %7.2f ms (target <= %.0f ms) %-4s | longest gap %7.2f ms\n",
-                    qPrintable(what), m.cpuMs, target, ok ? "OK" : "OVER", m.wallMs);
+        std::printf("  %-40s work %7.2f ms (target <= %.0f ms) %-4s | %5.1fx the baseline's | longest gap "
+                    "%7.2f ms\n",
+                    qPrintable(what), m.cpuMs, target, ok ? "OK" : "OVER",
+                    baseline.cpuMs > 0 ? m.cpuMs / baseline.cpuMs : 0.0, m.wallMs);
     };
     std::printf("opening a workspace with %d rich-text notes and %d timings from the list: the UI thread's "
                 "own work in the stall with the most of it, median of %d\n",
                 noteCount, timingCount, rounds);
     std::printf("  %-40s work %7.2f ms                    | longest gap %7.2f ms\n",
                 "baseline: bare window + sqlite3 on a thread", b.cpuMs, b.wallMs);
-    line(QStringLiteral("tile clicked, workspace screen opening"), medians(open), openTargetMs);
+    std::printf("  %-40s work %7.2f ms (range %s)     | longest gap %7.2f ms\n",
+                "baseline in a fresh process (its first)", fb.cpuMs, qPrintable(range(firstBare)), fb.wallMs);
+    line(QStringLiteral("first opening of a fresh process"), medians(firstOpen), openTargetMs, fb);
+    std::printf("  %-40s range %s ms of work, %d fresh processes\n", "", qPrintable(range(firstOpen)),
+                freshProcesses);
+    const WindowStalls::Stall unprepared = medians(firstUnprepared);
+    std::printf("  %-40s work %7.2f ms (range %s)     | longest gap %7.2f ms\n",
+                "the same, not made ready after the start", unprepared.cpuMs,
+                qPrintable(range(firstUnprepared)), unprepared.wallMs);
+    line(QStringLiteral("tile clicked, workspace screen opening"), medians(open), openTargetMs, b);
     for (int tab = 1; tab < workspaceTabCount; ++tab)
         line(QStringLiteral("%1 tab shown the first time").arg(QLatin1String(kTabNames[tab])),
-             medians(tabs[tab]), tabTargetMs);
+             medians(tabs[tab]), tabTargetMs, b);
     std::printf("  %-40s %8.2f ms, then painting the window %.2f ms\n", "back to the notes (already shown)",
                 medianOf(back), medianOf(paint));
     return met ? 0 : 1;

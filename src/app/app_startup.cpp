@@ -193,6 +193,8 @@ void AppStartup::showRootView(Registry& registry) {
     spawn(showStoreProblemIfAny(registry.read(databaseProvider), _window.get(), registry),
           QStringLiteral("store check"));
     offerKeptDrafts(registry, _window.get());
+    if (_rootViewShown)
+        _rootViewShown(registry, _rootView);
 }
 
 void AppStartup::reportFailure(const QString& step, const QString& message) {

@@ -33,6 +33,10 @@ public:
     QWidget* window() const { return _window.get(); }
     // Called with the window once it is made and placed, while it is still hidden.
     void whenWindowMade(std::function<void(QWidget*)> then) { _windowMade = std::move(then); }
+    // Called with the registry and the root view once the root view is shown.
+    void whenRootViewShown(std::function<void(Registry&, QWidget*)> then) {
+        _rootViewShown = std::move(then);
+    }
     TolvaneApp* rootView() const;
 
     QCoro::Task<> initNotifications() override;
@@ -80,5 +84,6 @@ private:
     std::unique_ptr<NotificationCentreSink> _notificationSink;
     std::unique_ptr<QWidget> _window;
     std::function<void(QWidget*)> _windowMade;
+    std::function<void(Registry&, QWidget*)> _rootViewShown;
     QPointer<TolvaneApp> _rootView;
 };

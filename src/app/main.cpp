@@ -65,6 +65,9 @@ int main(int argc, char* argv[]) {
     // its queued work and closes its file.
     AppStartup startup(std::move(assets));
     startup.whenWindowMade([&activities](QWidget* window) { activities.prepareFirstFrame(window); });
+    startup.whenRootViewShown([&activities](Registry& registry, QWidget* rootView) {
+        activities.prepareFirstOpen(registry, rootView);
+    });
     QObject::connect(&activities.instance(), &SingleInstance::showRequested, &app,
                      [&startup] { startup.bringWindowForward(); });
     // Once its window is gone the process only finishes its work: a later start waits for its end.

@@ -3,17 +3,23 @@
 #include "app/tolvane_application.h"
 #include "core/managers/aes_gcm.h"
 #include "core/managers/notification_manager.h"
+#include "core/providers/registry.h"
+#include "features/workspaces/providers/workspace_providers.h"
+#include "features/workspaces/screens/workspace_screen.h"
 
 #include <QBackingStore>
 #include <QEvent>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 #include <QRegion>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fontconfig/fontconfig.h>
+#include <functional>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -47,6 +53,66 @@ public:
 
 private:
     std::jthread _thread;
+};
+
+// Long enough after the workspace list delivers for its tiles to be laid out and painted first.
+constexpr int kAfterListMs = 300;
+
+// Runs the first opening's steps (5) one per turn of the window thread's event loop, from a little
+// after the workspace list first delivers. A child of the root view: it goes with the view, and
+// ends itself once the steps are done.
+class FirstOpenSteps final : public QObject {
+public:
+    FirstOpenSteps(Registry& registry, QWidget* rootView)
+        : QObject(rootView)
+        , _registry(registry)
+        , _rootView(rootView) {
+        _turn.setInterval(0);
+        connect(&_turn, &QTimer::timeout, this, &FirstOpenSteps::next);
+        if (!listDelivered())
+            connect(registry.read(workspaceListProvider), &HolderBase::changed, this,
+                    &FirstOpenSteps::listChanged);
+        else
+            listChanged();
+    }
+
+private:
+    bool listDelivered() const { return !_registry.read(workspaceListProvider)->state().isEmpty(); }
+
+    void listChanged() {
+        if (_waiting || !listDelivered())
+            return;
+        _waiting = true;
+        disconnect(_registry.read(workspaceListProvider), nullptr, this, nullptr);
+        QTimer::singleShot(kAfterListMs, this, &FirstOpenSteps::begin);
+    }
+
+    void begin() {
+        // Hidden: what the steps make is never shown, laid out or reached by the keys.
+        _host = new QWidget(_rootView);
+        _host->setObjectName(QStringLiteral("firstOpenSteps"));
+        _host->hide();
+        _steps = WorkspaceScreen::firstOpenSteps(_registry, _host);
+        _turn.start();
+    }
+
+    void next() {
+        if (_done < _steps.size()) {
+            _steps.at(_done++)();
+            return;
+        }
+        _turn.stop();
+        delete _host;
+        deleteLater();
+    }
+
+    Registry& _registry;
+    QWidget* _rootView;
+    QWidget* _host = nullptr;
+    bool _waiting = false;
+    QList<std::function<void()>> _steps;
+    qsizetype _done = 0;
+    QTimer _turn;
 };
 } // namespace
 
@@ -121,4 +187,9 @@ bool StartupActivities::prepareFirstFrame(QWidget* window) {
         return false;
     new FirstFrameMemory(window, bits, length);
     return true;
+}
+
+void StartupActivities::prepareFirstOpen(Registry& registry, QWidget* rootView) {
+    if (rootView)
+        new FirstOpenSteps(registry, rootView);
 }

@@ -8,6 +8,7 @@
 
 class AssetLoader;
 class QWidget;
+class Registry;
 
 // What a start runs beside its steps (app/startup_sequence.h), all of it started here and joined
 // here or by the window it serves. An activity stays only while the shipped program, timed by
@@ -49,6 +50,21 @@ class QWidget;
 //    it, 1.61-2.12x without (means 1.53x, 1.79x); the wall clock within that load's noise.
 //    A window restored maximised gets its store at the size the window system gives it, after
 //    the show: that one is not prepared.
+// 5. The first opening of a workspace: what the process does once when a workspace first opens
+//    (the tab chips' colour emoji decoded and drawn at the resting and the chosen chip's fonts,
+//    the header's and the members button's emoji, the menu's icons, the member filter's first
+//    use; WorkspaceScreen::firstOpenSteps) is done ahead, from 300 ms after the workspace list
+//    first delivers, when its tiles are on screen.
+//    Thread: the window thread (the pictures and the widgets are the window thread's), one step
+//    of 0.5-4 ms per turn of its event loop, so that a click or a key is taken between two steps.
+//    Waited for by: nothing; an opening before the steps are done draws what is still missing.
+//    Gain: the first opening's window-thread work in its one stall, fresh processes of the
+//    workspace-open bench (bench/workspace_open_startup_bench.cpp, load 6.7): 20.6 ms (14.1-24.8)
+//    with it, 55.4 ms (45.2-61.0) without; from outside the shipped program (a ping probe,
+//    bench/window_ping_probe, 17 fresh starts each, load 4-19): 19.4 ms (13.7-44.1) with it,
+//    48.9 ms (30.4-73.4) without. The start to the first tile is not in its way (the first
+//    step comes 300 ms after the list delivers): the start-up bench at load 27 (4 pairs) gave
+//    wall 2.28x/1.69x (warm/cold) with it and 1.84x/1.88x without, the load's noise.
 //
 // Measured and reverted, as they gained nothing above the noise: the instance lock taken on a
 // thread of its own (wall 0.97-1.21x, median 0.995x; it is taken where main() asks for it), the
@@ -88,6 +104,8 @@ public:
     // Starts 4 for `window`, which must be hidden and at the size it will show at. False where
     // the platform does not say where the store's memory is (nothing is started).
     bool prepareFirstFrame(QWidget* window);
+    // Starts 5 for `rootView`, shown, whose screens read `registry`.
+    static void prepareFirstOpen(Registry& registry, QWidget* rootView);
 
 private:
     SingleInstance _instance;

@@ -1,5 +1,15 @@
 #include "app/startup_activities.h"
+#include "core/database/database_provider.h"
+#include "core/providers/registry.h"
+#include "core/session/auth_state.h"
+#include "features/workspaces/providers/members_provider.h"
+#include "features/workspaces/providers/workspace_providers.h"
+#include "features/workspaces/screens/workspace_tab_views.h"
+#include "shared/widgets/emoji_plate.h"
+#include "support/api_fixture.h"
+#include "support/fake_sync_service.h"
 #include "support/test_main.h"
+#include "support/test_store.h"
 
 #include <QBackingStore>
 #include <QImage>
@@ -88,6 +98,41 @@ private Q_SLOTS:
         unshown->resize(600, 400);
         QVERIFY(activities.prepareFirstFrame(unshown.get()));
         unshown.reset();
+    }
+
+    // The first workspace opening made ready: fails where the start no longer does the opening's
+    // one-time work ahead (the click would pay for it again, without a word). Nothing is done
+    // before the workspace list has delivered; then the steps run on their own and leave
+    // nothing behind but what they drew.
+    void theFirstOpeningIsMadeReadyOnceTheListIsThere() {
+        TestStore store;
+        ApiFixture api;
+        StateHolder<AuthState> auth;
+        Registry registry;
+        auto* db = new AppDatabase(DatabaseConnection::atPath(store.filePath() + QStringLiteral(".view")));
+        registry.override(databaseProvider, db);
+        auto* sync = new FakeSyncService;
+        registry.override<SyncService>(syncServiceProvider, sync);
+        registry.override(workspaceMembersProvider, new MembersNotifier(db, api.api.get(), sync, &auth));
+        auto* list = new WorkspaceNotifier(db, sync);
+        registry.override(workspaceListProvider, list);
+        QWidget root;
+        // A size no other window of this program has, so that no picture drawn before is found.
+        QFont font = root.font();
+        font.setPointSizeF(12.75);
+        root.setFont(font);
+        root.show();
+        const int before = emojiPicturesDrawn();
+        StartupActivities::prepareFirstOpen(registry, &root);
+        QVERIFY(!root.findChild<QWidget*>(QStringLiteral("firstOpenSteps")));
+        // The first load finds the store empty and makes the default workspace.
+        TestSupport::run(list->loadWorkspaces());
+        QVERIFY(!list->state().isEmpty());
+        QTRY_VERIFY(root.findChild<QWidget*>(QStringLiteral("firstOpenSteps")));
+        QTRY_VERIFY(!root.findChild<QWidget*>(QStringLiteral("firstOpenSteps")));
+        // Each chip's emoji at two fonts, the members button's and the header's.
+        QVERIFY(emojiPicturesDrawn() >= before + 2 * workspaceTabCount + 2);
+        db->finishPendingWork();
     }
 };
 

@@ -12,8 +12,10 @@
 #include "shared/widgets/rail_glyphs.h"
 #include "shared/widgets/tab_chain.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -98,6 +100,32 @@ private:
     std::function<void()> _onTap;
 };
 
+// A tile's icon as drawn, once for the process: an emoji drawn as text is decoded again at every
+// drawing, and the tiles are drawn again whenever a workspace opens or the list changes.
+QPixmap tileIcon(const QString& icon, const QFont& font, const QColor& pen, int side,
+                 qreal devicePixelRatio) {
+    static QHash<QString, QPixmap> drawn;
+    const QString key = icon + QLatin1Char('|') + font.key() + QLatin1Char('|') +
+                        QString::number(pen.rgba(), 16) + QLatin1Char('|') + QString::number(side) +
+                        QLatin1Char('@') + QString::number(devicePixelRatio);
+    if (const auto found = drawn.constFind(key); found != drawn.constEnd())
+        return *found;
+    QPixmap pixmap(QSize(side, side) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.setFont(fittedFont(workspaceIconFont(font), icon, side - 6));
+        p.setPen(pen);
+        p.drawText(QRect(0, 0, side, side), Qt::AlignCenter, icon);
+    }
+    // Bounded as the other pictures drawn once are: a font or scale changed often leaves old keys.
+    if (drawn.size() > 256)
+        drawn.clear();
+    drawn.insert(key, pixmap);
+    return pixmap;
+}
+
 // One workspace: a square in its colour with its icon; a long press opens its editor.
 class RailWorkspaceTile final : public QWidget {
 public:
@@ -136,9 +164,8 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(_color);
         p.drawRoundedRect(square, 10, 10);
-        p.setFont(fittedFont(workspaceIconFont(font()), _icon, int(square.width()) - 6));
-        p.setPen(textOnTint(_color));
-        p.drawText(square, Qt::AlignCenter, _icon);
+        p.drawPixmap(square.topLeft(),
+                     tileIcon(_icon, font(), textOnTint(_color), int(square.width()), devicePixelRatioF()));
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton)

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 QColor plateUnderEmoji(const QString& emoji, int pixelSize, const QColor& ground) {
@@ -58,22 +59,18 @@ int iconGapDrawn(Qt::LayoutDirection direction) {
 }
 } // namespace
 
-QPixmap emojiLabelIcon(const QString& emoji, const QFont& font, qreal devicePixelRatio,
-                       Qt::LayoutDirection direction) {
+namespace {
+int pictures = 0;
+
+// The emoji drawn once into a picture of the size `measure` gives (measuring it costs a decoding
+// too) at `alignment`, kept under `key`; null where it is a glyph in the pen's colour.
+QPixmap drawnOnce(const QString& key, const QString& emoji, const QFont& font, qreal devicePixelRatio,
+                  const std::function<QSize()>& measure, Qt::Alignment alignment) {
     static QHash<QString, QPixmap> drawn;
-    const QString key = emoji + QLatin1Char('|') + font.key() + QLatin1Char('@') +
-                        QString::number(devicePixelRatio) + QLatin1Char('|') +
-                        QString::number(int(direction));
     if (const auto found = drawn.constFind(key); found != drawn.constEnd())
         return *found;
-    // As wide as the emoji and the space after it were in the label, less the gap the style draws
-    // between an icon and its label, so that the label stands where it stood; the emoji at the
-    // side the line starts from.
-    const QFontMetrics metrics(font);
-    const QSize size(
-        std::max(1, metrics.horizontalAdvance(emoji + QLatin1Char(' ')) - iconGapDrawn(direction)),
-        std::max(1, metrics.size(Qt::TextSingleLine, emoji).height()));
-    const Qt::Alignment start = direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    const QSize size = measure();
+    ++pictures;
     const auto draw = [&](const QColor& pen) {
         QPixmap pixmap(size * devicePixelRatio);
         pixmap.setDevicePixelRatio(devicePixelRatio);
@@ -81,12 +78,12 @@ QPixmap emojiLabelIcon(const QString& emoji, const QFont& font, qreal devicePixe
         QPainter painter(&pixmap);
         painter.setFont(font);
         painter.setPen(pen);
-        painter.drawText(QRect(QPoint(0, 0), size), start | Qt::AlignVCenter | Qt::TextSingleLine, emoji);
+        painter.drawText(QRect(QPoint(0, 0), size), alignment | Qt::TextSingleLine, emoji);
         return pixmap;
     };
     QPixmap pixmap = draw(Qt::black);
     // Without a colour font the emoji is a glyph in the pen's colour, which must follow the
-    // button's text: no picture then.
+    // widget's text: no picture then.
     if (pixmap.toImage() != draw(Qt::white).toImage())
         pixmap = QPixmap();
     // Bounded as the tinted icons' pictures are: a font or scale changed often leaves old keys.
@@ -94,6 +91,40 @@ QPixmap emojiLabelIcon(const QString& emoji, const QFont& font, qreal devicePixe
         drawn.clear();
     drawn.insert(key, pixmap);
     return pixmap;
+}
+
+QString pictureKey(const QString& emoji, const QFont& font, qreal devicePixelRatio) {
+    return emoji + QLatin1Char('|') + font.key() + QLatin1Char('@') + QString::number(devicePixelRatio);
+}
+} // namespace
+
+QPixmap emojiLabelIcon(const QString& emoji, const QFont& font, qreal devicePixelRatio,
+                       Qt::LayoutDirection direction) {
+    // As wide as the emoji and the space after it were in the label, less the gap the style draws
+    // between an icon and its label, so that the label stands where it stood; the emoji at the
+    // side the line starts from.
+    const QString key =
+        pictureKey(emoji, font, devicePixelRatio) + QLatin1Char('|') + QString::number(int(direction));
+    const auto measure = [&] {
+        const QFontMetrics metrics(font);
+        return QSize(
+            std::max(1, metrics.horizontalAdvance(emoji + QLatin1Char(' ')) - iconGapDrawn(direction)),
+            std::max(1, metrics.size(Qt::TextSingleLine, emoji).height()));
+    };
+    const Qt::Alignment start = direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    return drawnOnce(key, emoji, font, devicePixelRatio, measure, start | Qt::AlignVCenter);
+}
+
+int emojiPicturesDrawn() {
+    return pictures;
+}
+
+QPixmap emojiPicture(const QString& emoji, const QFont& font, qreal devicePixelRatio) {
+    const auto measure = [&] {
+        return QFontMetrics(font).size(Qt::TextSingleLine, emoji).expandedTo(QSize(1, 1));
+    };
+    return drawnOnce(pictureKey(emoji, font, devicePixelRatio) + QStringLiteral("|alone"), emoji, font,
+                     devicePixelRatio, measure, Qt::AlignCenter);
 }
 
 EmojiLabelButton::EmojiLabelButton(QString emoji, QString label, QWidget* parent)

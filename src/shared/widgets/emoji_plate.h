@@ -27,6 +27,14 @@ QString emojiPlateRule(const QString& emoji, int pixelSize, const QColor& ground
 QPixmap emojiLabelIcon(const QString& emoji, const QFont& font, qreal devicePixelRatio,
                        Qt::LayoutDirection direction);
 
+// An emoji shown alone (a header's, a button's), drawn once in the same way, as large as the text
+// would be; null as above.
+QPixmap emojiPicture(const QString& emoji, const QFont& font, qreal devicePixelRatio);
+
+// How many emoji pictures (the two kinds above) the process has drawn so far: what was not found
+// drawn already.
+int emojiPicturesDrawn();
+
 // A button that reads "emoji label" and looks as if that were its text, with the emoji drawn once
 // (emojiLabelIcon), so that measuring and painting the button costs what its label alone costs.
 class EmojiLabelButton final : public QPushButton {

@@ -42,6 +42,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace {
 // The delete entry's red icon.
@@ -99,6 +102,74 @@ QWidget* tabPlaceholder(int index, QWidget* parent) {
 int clampTab(int index) {
     return qBound(0, index, workspaceTabCount - 1);
 }
+
+// Tab `index`'s chip. Its emoji is drawn once (EmojiLabelButton): in the text it would be decoded
+// again whenever the strip is measured or painted.
+EmojiLabelButton* makeTabChip(int index, QWidget* parent) {
+    auto* chip = new EmojiLabelButton(QString::fromUtf8(kTabs.at(index).emoji),
+                                      (t().*kTabs.at(index).label)(), parent);
+    chip->setObjectName(QStringLiteral("tabChip"));
+    chip->setCheckable(true);
+    return chip;
+}
+
+// The look of the chosen chip and of the others, on the text colour of the palette.
+QString chipStyle(bool chosen, const QColor& text) {
+    if (chosen)
+        return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
+                              "padding: 6px 9px; font-weight: 600; }")
+            .arg(cssColor(kAccent), cssColor(textOnTint(kAccent)));
+    return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
+                          "border-radius: 16px; padding: 6px 9px; }")
+        .arg(cssColor(text), cssColor(withOpacity(text, 0.3)));
+}
+
+QColor chipTextColour(Registry& registry, const QWidget* screen) {
+    return currentViewPalette(registry).color(QStringLiteral("color-text-primary"),
+                                              screen->palette().color(QPalette::WindowText));
+}
+
+// The members' emoji keeps its own colours. The button's face is laid flat, so that the ground it
+// is judged on is the one painted, and moved where the emoji does not stand out.
+QString membersPlate(const QToolButton* members) {
+    const QColor face = plateUnderEmoji(members->text(), QFontInfo(members->font()).pixelSize(),
+                                        members->palette().color(QPalette::Button));
+    return QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; padding: 4px; }")
+        .arg(face.name());
+}
+
+// The menu's Edit and Delete icons, which read on the menu's colour and on the highlight under the
+// pointer or the keys.
+std::pair<QIcon, QIcon> menuIcons(const QMenu* menu, const QWidget* screen) {
+    const QList<QColor> grounds{menu->palette().color(QPalette::Base),
+                                menu->palette().color(QPalette::Highlight)};
+    return {glyphIcon("icons/glyph/icon-edit.svg",
+                      readableOn(grounds, screen->palette().color(QPalette::WindowText), 3.0),
+                      screen->devicePixelRatioF()),
+            glyphIcon("icons/glyph/icon-delete.svg", readableOn(grounds, kDeleteRed, 3.0),
+                      screen->devicePixelRatioF())};
+}
+
+ThemedSvgIcon* makeMoreIcon(Registry& registry, QWidget* parent) {
+    return new ThemedSvgIcon(registry, QStringLiteral("assets/icons/ui/icon-more.svg"), 22, std::nullopt,
+                             QStringLiteral("workspace_more"), parent);
+}
+
+// The button's emoji as its icon, drawn once: as text it would be decoded again whenever the
+// button is measured or painted.
+void showEmojiAsIcon(QToolButton* button) {
+    const QPixmap picture = emojiPicture(button->text(), button->font(), button->devicePixelRatioF());
+    if (picture.isNull())
+        return;
+    button->setIcon(QIcon(picture));
+    button->setIconSize(picture.deviceIndependentSize().toSize());
+}
+
+QFont headerIconFont(QFont font) {
+    font.setPointSizeF(font.pointSizeF() * 1.8);
+    return font;
+}
+
 // The narrow window's way back: the button as the style draws it, with an arrow of the line icons'
 // weight in the button's text colour (the style's own small arrow loses most of its colour to
 // smoothing and reads faintly).
@@ -169,6 +240,9 @@ void WorkspaceScreen::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ParentChange && !_page)
         refresh();
+    // The members button's emoji is drawn for its font.
+    if (event->type() == QEvent::FontChange && _members)
+        showEmojiAsIcon(_members);
 }
 
 void WorkspaceScreen::showEvent(QShowEvent* event) {
@@ -220,7 +294,14 @@ void WorkspaceScreen::refresh() {
     }
     _mode = Mode::Workspace;
     _modes->setCurrentWidget(_pageScroll);
-    _icon->setText(workspaceIconText(shown->icon));
+    // The emoji drawn once: as text it would be decoded again whenever the header is measured or
+    // painted.
+    const QString iconText = workspaceIconText(shown->icon);
+    if (const QPixmap picture = emojiPicture(iconText, _icon->font(), devicePixelRatioF()); picture.isNull())
+        _icon->setText(iconText);
+    else
+        _icon->setPixmap(picture);
+    _icon->setAccessibleName(iconText);
     _name->setFullText(shown->name);
     if (_firstFrameDone && !_membersLoaded) {
         _membersLoaded = true;
@@ -264,9 +345,7 @@ void WorkspaceScreen::buildWorkspaceView() {
     _icon = new QLabel(_page);
     _icon->setObjectName(QStringLiteral("headerIcon"));
     _icon->setTextFormat(Qt::PlainText);
-    QFont iconFont = _icon->font();
-    iconFont.setPointSizeF(iconFont.pointSizeF() * 1.8);
-    _icon->setFont(iconFont);
+    _icon->setFont(headerIconFont(_icon->font()));
     header->addWidget(_icon);
     // A long name ends in "…", leaving the buttons after it in view.
     _name = new ElidedLabel(QString(), 1, _page);
@@ -280,6 +359,7 @@ void WorkspaceScreen::buildWorkspaceView() {
     _members = new QToolButton(_page);
     _members->setObjectName(QStringLiteral("membersButton"));
     _members->setText(QStringLiteral("👥"));
+    showEmojiAsIcon(_members);
     _members->setToolTip(t().members());
     _members->setAccessibleName(t().members());
     connect(_members, &QToolButton::clicked, this, [this] {
@@ -294,25 +374,15 @@ void WorkspaceScreen::buildWorkspaceView() {
     _menu->setToolTip(t().workspaceOptions());
     auto* moreLayout = new QHBoxLayout(_menu);
     moreLayout->setContentsMargins(6, 6, 6, 6);
-    auto* more = new ThemedSvgIcon(_registry, QStringLiteral("assets/icons/ui/icon-more.svg"), 22,
-                                   std::nullopt, QStringLiteral("workspace_more"), _menu);
+    auto* more = makeMoreIcon(_registry, _menu);
     more->setAttribute(Qt::WA_TransparentForMouseEvents);
     moreLayout->addWidget(more);
     auto* menu = new QMenu(_menu);
-    // The entries' icons read on the menu's colour and on the highlight under the pointer or the
-    // keys.
-    const QList<QColor> menuGrounds{menu->palette().color(QPalette::Base),
-                                    menu->palette().color(QPalette::Highlight)};
-    QAction* edit = menu->addAction(
-        glyphIcon("icons/glyph/icon-edit.svg",
-                  readableOn(menuGrounds, palette().color(QPalette::WindowText), 3.0), devicePixelRatioF()),
-        t().editWorkspace());
+    const auto [editIcon, deleteIcon] = menuIcons(menu, this);
+    QAction* edit = menu->addAction(editIcon, t().editWorkspace());
     edit->setObjectName(QStringLiteral("edit"));
     connect(edit, &QAction::triggered, this, &WorkspaceScreen::editWorkspace);
-    QAction* remove =
-        menu->addAction(glyphIcon("icons/glyph/icon-delete.svg", readableOn(menuGrounds, kDeleteRed, 3.0),
-                                  devicePixelRatioF()),
-                        t().deleteWorkspaceTitle());
+    QAction* remove = menu->addAction(deleteIcon, t().deleteWorkspaceTitle());
     remove->setObjectName(QStringLiteral("delete"));
     connect(remove, &QAction::triggered, this, &WorkspaceScreen::deleteWorkspace);
     // The destructive entry reads in red.
@@ -342,12 +412,7 @@ void WorkspaceScreen::buildWorkspaceView() {
     auto* chipGroup = new QButtonGroup(chips);
     chipGroup->setExclusive(true);
     for (int i = 0; i < workspaceTabCount; ++i) {
-        // Its emoji drawn once: in the text it would be decoded again whenever the strip is
-        // measured or painted.
-        auto* chip =
-            new EmojiLabelButton(QString::fromUtf8(kTabs.at(i).emoji), (t().*kTabs.at(i).label)(), chips);
-        chip->setObjectName(QStringLiteral("tabChip"));
-        chip->setCheckable(true);
+        EmojiLabelButton* chip = makeTabChip(i, chips);
         // The chips are the workspace's tabs, the chosen one selected.
         AccessibleControls::setRole(chip, QAccessible::PageTab);
         // Read by its label alone: the emoji before it would be read out as a picture's name.
@@ -395,26 +460,12 @@ QWidget* WorkspaceScreen::ensureTab(int index) {
 }
 
 void WorkspaceScreen::styleChips(int index) {
-    const ThemePalette palette = currentViewPalette(_registry);
-    const QColor text =
-        palette.color(QStringLiteral("color-text-primary"), this->palette().color(QPalette::WindowText));
-    // The members' emoji keeps its own colours. The button's face is laid flat, so that the
-    // ground it is judged on is the one painted, and moved where the emoji does not stand out.
-    const QColor face = plateUnderEmoji(_members->text(), QFontInfo(_members->font()).pixelSize(),
-                                        _members->palette().color(QPalette::Button));
-    const QString plate =
-        QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; padding: 4px; }")
-            .arg(face.name());
+    const QString plate = membersPlate(_members);
     if (_members->styleSheet() != plate)
         _members->setStyleSheet(plate);
-    const QString chosenStyle =
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px; "
-                       "padding: 6px 9px; font-weight: 600; }")
-            .arg(cssColor(kAccent), cssColor(textOnTint(kAccent)));
-    const QString restingStyle =
-        QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
-                       "border-radius: 16px; padding: 6px 9px; }")
-            .arg(cssColor(text), cssColor(withOpacity(text, 0.3)));
+    const QColor text = chipTextColour(_registry, this);
+    const QString chosenStyle = chipStyle(true, text);
+    const QString restingStyle = chipStyle(false, text);
     for (int i = 0; i < _chipList.size(); ++i) {
         QPushButton* chip = _chipList.at(i);
         chip->setChecked(i == index);
@@ -424,6 +475,65 @@ void WorkspaceScreen::styleChips(int index) {
         if (chip->styleSheet() != style)
             chip->setStyleSheet(style);
     }
+}
+
+QList<std::function<void()>> WorkspaceScreen::firstOpenSteps(Registry& registry, QWidget* host) {
+    // Each step makes what the screen makes, where the screen makes it (in the same window, so
+    // with the same fonts and style), and lets it go: what stays is what the process keeps.
+    QList<std::function<void()>> steps;
+    const QPointer<QWidget> at(host);
+    // A chip's emoji picture at the resting chips' font and at the chosen chip's (a bolder one):
+    // about 3 ms each on the first draw of a colour emoji, most of the first opening's work.
+    for (int i = 0; i < workspaceTabCount; ++i) {
+        for (const bool chosen : {false, true}) {
+            steps << [at, &registry, i, chosen] {
+                if (!at)
+                    return;
+                std::unique_ptr<EmojiLabelButton> chip(makeTabChip(i, at));
+                chip->setStyleSheet(chipStyle(chosen, chipTextColour(registry, at)));
+                chip->ensurePolished();
+            };
+        }
+    }
+    // The members button's emoji picture and its plate, judged on the emoji as drawn.
+    steps << [at] {
+        if (!at)
+            return;
+        QToolButton members(at);
+        members.setText(QStringLiteral("👥"));
+        showEmojiAsIcon(&members);
+        members.ensurePolished();
+        membersPlate(&members);
+    };
+    // The menu's icons and the "more" icon, drawn from their files once.
+    steps << [at, &registry] {
+        if (!at)
+            return;
+        QMenu menu(at);
+        menuIcons(&menu, at);
+        std::unique_ptr<ThemedSvgIcon> more(makeMoreIcon(registry, at));
+        more->ensurePolished();
+    };
+    // The member filter, with the first use of what it reads (nothing is loaded for it).
+    const QList<WorkspaceModel>& listed = registry.read(workspaceListProvider)->state();
+    if (!listed.isEmpty()) {
+        steps << [at, &registry, id = listed.first().id] {
+            if (!at)
+                return;
+            MemberFilterRow filter(registry, id, at);
+            filter.ensurePolished();
+        };
+    }
+    // The header's emoji picture of each workspace listed (the first ones).
+    for (qsizetype i = 0; i < std::min<qsizetype>(listed.size(), 8); ++i) {
+        steps << [at, icon = workspaceIconText(listed.at(i).icon)] {
+            if (!at)
+                return;
+            QLabel label(at);
+            emojiPicture(icon, headerIconFont(label.font()), at->devicePixelRatioF());
+        };
+    }
+    return steps;
 }
 
 void WorkspaceScreen::showTab() {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -44,6 +45,13 @@ public:
     void goBack();
 
     static constexpr int narrowBelow = 768;
+
+    // What the first opening of a workspace in the process would otherwise do on the click, done
+    // ahead in steps of a few ms of the window thread each: the tab chips' emoji pictures at the
+    // resting and the chosen chip's fonts, the members button's plate, and the header's emoji of
+    // the workspaces listed. `host` is a hidden widget of the window the screen will open in; a
+    // step does nothing once it is gone. Run them one per turn of the event loop.
+    static QList<std::function<void()>> firstOpenSteps(Registry& registry, QWidget* host);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -464,6 +464,43 @@ private Q_SLOTS:
         QCOMPARE(f.registry.read(titleBarProvider)->state(), QStringLiteral("Alpha"));
     }
 
+    // Made ready ahead, as a start does once the list is on screen, the first opening of a
+    // workspace draws no emoji picture of its own: the steps drew them in the same window at the
+    // same fonts. Without them it draws its chips', header's and members button's.
+    void theFirstOpeningFindsItsPicturesDrawn_data() {
+        QTest::addColumn<bool>("madeReady");
+        QTest::addColumn<qreal>("pointSize");
+        QTest::newRow("made ready") << true << qreal(13.25);
+        QTest::newRow("not made ready") << false << qreal(13.75);
+    }
+    void theFirstOpeningFindsItsPicturesDrawn() {
+        QFETCH(bool, madeReady);
+        QFETCH(qreal, pointSize);
+        Fixture f;
+        f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1);
+        f.reload();
+        // A size no other test's window has, so that no picture drawn before is found.
+        QFont font = f.window.font();
+        font.setPointSizeF(pointSize);
+        f.window.setFont(font);
+        f.window.show();
+        if (madeReady) {
+            auto* host = new QWidget(&f.window);
+            host->hide();
+            for (const std::function<void()>& step : WorkspaceScreen::firstOpenSteps(f.registry, host))
+                step();
+            delete host;
+        }
+        const int before = emojiPicturesDrawn();
+        auto* screen = f.show(new WorkspaceScreen(f.registry, QStringLiteral("ws_a")));
+        QTRY_VERIFY(screen->tabView(WorkspaceTab::Dashboard) != nullptr);
+        f.window.repaint();
+        if (madeReady)
+            QCOMPARE(emojiPicturesDrawn(), before);
+        else
+            QVERIFY(emojiPicturesDrawn() >= before + workspaceTabCount + 2);
+    }
+
     void theScreenShowsTheWorkspaceOfItsRoute() {
         Fixture f;
         f.addWorkspace(QStringLiteral("ws_a"), QStringLiteral("Alpha"), false, 1);
