@@ -290,6 +290,8 @@ void WorkspaceScreen::buildWorkspaceView() {
     _menu = new QToolButton(_page);
     _menu->setObjectName(QStringLiteral("workspaceMenu"));
     _menu->setPopupMode(QToolButton::InstantPopup);
+    // Its icon says it opens a menu; the toolkit's arrow beside it would be a faint second mark.
+    _menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     _menu->setFixedSize(36, 36);
     _menu->setToolTip(t().workspaceOptions());
     auto* moreLayout = new QHBoxLayout(_menu);
@@ -300,18 +302,20 @@ void WorkspaceScreen::buildWorkspaceView() {
     moreLayout->addWidget(more);
     auto* menu = new QMenu(_menu);
     // The entries' icons read on the menu's colour and on the highlight under the pointer or the
-    // keys.
+    // keys; the menu draws them smaller than they are made, and their thinned lines aim as thin
+    // lines must for their pixels to read 3:1.
     const QList<QColor> menuGrounds{menu->palette().color(QPalette::Base),
                                     menu->palette().color(QPalette::Highlight)};
     QAction* edit = menu->addAction(
         glyphIcon("icons/glyph/icon-edit.svg",
-                  readableOn(menuGrounds, palette().color(QPalette::WindowText), 3.0), devicePixelRatioF()),
+                  readableOn(menuGrounds, palette().color(QPalette::WindowText), thinLineRatio),
+                  devicePixelRatioF()),
         t().editWorkspace());
     edit->setObjectName(QStringLiteral("edit"));
     connect(edit, &QAction::triggered, this, &WorkspaceScreen::editWorkspace);
     QAction* remove =
-        menu->addAction(glyphIcon("icons/glyph/icon-delete.svg", readableOn(menuGrounds, kDeleteRed, 3.0),
-                                  devicePixelRatioF()),
+        menu->addAction(glyphIcon("icons/glyph/icon-delete.svg",
+                                  readableOn(menuGrounds, kDeleteRed, thinLineRatio), devicePixelRatioF()),
                         t().deleteWorkspaceTitle());
     remove->setObjectName(QStringLiteral("delete"));
     connect(remove, &QAction::triggered, this, &WorkspaceScreen::deleteWorkspace);
