@@ -1,5 +1,6 @@
 #include "app/theme_cross_fade.h"
 #include "core/database/database_provider.h"
+#include "core/platform/ui/qt_file_dialogs.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/route_table.h"
 #include "core/services/backup_service.h"
@@ -55,11 +56,15 @@
 #include "support/ui/contrast_tour.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <algorithm>
 #include <iterator>
@@ -142,7 +147,6 @@ struct Allowed {
 const Allowed kAllowed[] = {
     {"NoteTextEdit", "the note's body: its text colours are the ones the user picked"},
     {"HtmlSourceField", "the line numbers of the page's source field"},
-    {"ProColorPicker", "the mark on a colour the user picked"},
     {"headerIcon", "the workspace's own emoji, which the user picked: data shown as itself"},
 };
 
@@ -457,6 +461,14 @@ void walkTheApplication(Walk& w) {
                               .body = QStringLiteral("Kept on this device"),
                               .isLocalOnly = true,
                               .createdAt = now.addSecs(-60)});
+    // A workspace with nothing in it yet: each tab's empty text.
+    auto* workspaces = w.f.registry.read(workspaceListProvider);
+    QTRY_VERIFY(!workspaces->state().isEmpty());
+    const QString empty = RoutePaths::workspace(workspaces->state().first().id);
+    for (int tab = 0; tab < workspaceTabCount; ++tab) {
+        w.f.registry.read(selectedWorkspaceTabProvider)->set(tab);
+        w.go(empty, QStringLiteral("empty tab %1").arg(tab));
+    }
     for (const QString& place :
          {RoutePaths::workspaces, RoutePaths::settings, QStringLiteral("/settings/theme"),
           QStringLiteral("/settings/languages"), QStringLiteral("/settings/account"),
@@ -483,6 +495,29 @@ void walkTheApplication(Walk& w) {
     // Its answer's snack bar would lie over the next screens.
     QTRY_VERIFY(SnackBar::current(w.f.app.get()));
     SnackBar::hideCurrent(w.f.app.get());
+
+    // The toolkit's file dialog, as the export and the imports open it, on a folder with a
+    // folder and a file in it, once into the folder and back, so that its arrows both go.
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Backups")));
+    QFile file(folder.filePath(QStringLiteral("notes.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QtFileDialogs fileDialogs(w.f.app.get());
+    QCoro::Task<std::optional<QString>> saving = fileDialogs.saveFile(
+        QStringLiteral("Export"), folder.path(), QStringLiteral("tolvane.json"), {QStringLiteral("json")});
+    auto* fileDialog = w.f.app->findChild<QFileDialog*>();
+    QVERIFY(fileDialog);
+    for (const QString& path : {folder.filePath(QStringLiteral("Backups")), folder.path()})
+        fileDialog->setDirectory(path);
+    auto* back = fileDialog->findChild<QToolButton*>(QStringLiteral("backButton"));
+    QTRY_VERIFY(back && back->isEnabled());
+    back->click();
+    auto* forward = fileDialog->findChild<QToolButton*>(QStringLiteral("forwardButton"));
+    QTRY_VERIFY(forward && forward->isEnabled() && back->isEnabled());
+    // Shown already: judged, then closed.
+    QVERIFY(tour.lookAtDialog(QStringLiteral("file dialog"), [] {}));
+    QVERIFY(!TestSupport::run(std::move(saving)));
 
     // The account menu of the rail.
     QTest::mouseClick(w.find<QWidget>(QStringLiteral("railAvatar")), Qt::LeftButton);

@@ -1,14 +1,14 @@
 #include "app/shell/theme_applier.h"
 
+#include "app/shell/toolkit_style.h"
 #include "core/providers/theme_provider.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 
 ThemeApplier::ThemeApplier(Registry& registry, QObject* parent)
     : QObject(parent)
     , _registry(registry) {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new ToolkitStyle);
     connect(registry.read(themeDataProvider), &HolderBase::changed, this, &ThemeApplier::apply);
     apply();
 }

@@ -6,7 +6,10 @@
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QHash>
+#include <QStyle>
 #include <QTextCharFormat>
+#include <QToolButton>
+#include <utility>
 
 namespace {
 const QString kCalendarInkName = QStringLiteral("calendarInk");
@@ -56,6 +59,16 @@ private:
             QTextCharFormat format = _calendar->weekdayTextFormat(Qt::DayOfWeek(it.key()));
             format.setForeground(readableOn(QList<QColor>{days, names}, it.value(), smallTextRatio));
             _calendar->setWeekdayTextFormat(Qt::DayOfWeek(it.key()), format);
+        }
+        // The arrows of its bar are the style's pictures, made with the palette the calendar had
+        // when it was made: made again for the one it has now.
+        const bool rightToLeft = _calendar->isRightToLeft();
+        for (const auto& [name, icon] :
+             {std::pair{"qt_calendar_prevmonth", rightToLeft ? QStyle::SP_ArrowRight : QStyle::SP_ArrowLeft},
+              std::pair{"qt_calendar_nextmonth",
+                        rightToLeft ? QStyle::SP_ArrowLeft : QStyle::SP_ArrowRight}}) {
+            if (auto* button = _calendar->findChild<QToolButton*>(QLatin1String(name)))
+                button->setIcon(_calendar->style()->standardIcon(icon, nullptr, _calendar));
         }
         // The days of the months round the shown one can be picked, unlike disabled ones, but the
         // toolkit paints them in the table's colour for disabled text.

@@ -50,11 +50,10 @@ FieldInkKeeper* inkKeeperOf(QWidget* field) {
 }
 } // namespace
 
-void setFieldInk(QWidget* field, const QList<QColor>& grounds, const QColor& text, const QColor& hint,
-                 double hintRatio) {
+void setFieldInk(QWidget* field, const QList<QColor>& grounds, const QColor& text, const QColor& hint) {
     FieldInkKeeper* keeper = inkKeeperOf(field);
     keeper->text = readableOn(grounds, text);
-    keeper->hint = readableOn(grounds, hint, hintRatio);
+    keeper->hint = readableOn(grounds, hint, smallTextRatio);
     // Set even when it looks the same: the palette may show the colours without owning them.
     keeper->apply(field);
 }

@@ -377,11 +377,16 @@ void ProColorPicker::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(dark ? QColor(255, 255, 255, 64) : QColor(0, 0, 0, 38), 1.5));
     painter.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
     const bool colourDark = isDarkColor(_color);
+    const QColor veil = colourDark ? QColor(255, 255, 255, 38) : QColor(0, 0, 0, 38);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(colourDark ? QColor(255, 255, 255, 38) : QColor(0, 0, 0, 38));
+    painter.setBrush(veil);
     painter.drawEllipse(circle.adjusted(1.5, 1.5, -1.5, -1.5));
+    // The pencil reads on the swatch as veiled, whatever colour was picked: its thin lines aim as
+    // high as thin lines must for their smoothed pixels to reach 3:1.
+    const QColor swatch = blendColors(_color, palette().color(QPalette::Window), _color.alphaF());
     drawPencil(painter, circle.center(), _size * 0.45,
-               colourDark ? QColor(255, 255, 255, 179) : QColor(0, 0, 0, 222));
+               readableOn(blendColors(veil, swatch, veil.alphaF()),
+                          colourDark ? QColor(255, 255, 255, 179) : QColor(0, 0, 0, 222), thinLineRatio));
 }
 
 QDialog* ProColorPicker::_showColorPickerDialog() {

@@ -96,9 +96,15 @@ void TintedMenu::paintEvent(QPaintEvent* event) {
 
 void colourDefaultEntry(QMenu* menu, QAction* entry, const QColor& color) {
     const QPalette& palette = menu->palette();
+    colourDefaultEntry(menu, entry, color, QString(), palette.color(QPalette::Base),
+                       palette.color(QPalette::Highlight));
+}
+
+void colourDefaultEntry(QMenu* menu, QAction* entry, const QColor& color, const QString& ownSheet,
+                        const QColor& menuGround, const QColor& highlightGround) {
     menu->setDefaultAction(entry);
     menu->setStyleSheet(
-        QStringLiteral("QMenu::item:default { color: %1; } QMenu::item:default:selected { color: %2; }")
-            .arg(readableOn(palette.color(QPalette::Base), color).name(),
-                 readableOn(palette.color(QPalette::Highlight), color).name()));
+        ownSheet +
+        QStringLiteral(" QMenu::item:default { color: %1; } QMenu::item:default:selected { color: %2; }")
+            .arg(readableOn(menuGround, color).name(), readableOn(highlightGround, color).name()));
 }

@@ -51,3 +51,7 @@ private:
 // can, and being the default changes nothing else (arrow keys, Enter and the highlight stay the
 // menu's own). The menu's own style sheet is replaced.
 void colourDefaultEntry(QMenu* menu, QAction* entry, const QColor& color);
+// The same for a menu that paints its own ground and highlight with `ownSheet`: the sheet is kept,
+// and the entry reads on `menuGround` and on `highlightGround` (the highlight as laid on the menu).
+void colourDefaultEntry(QMenu* menu, QAction* entry, const QColor& color, const QString& ownSheet,
+                        const QColor& menuGround, const QColor& highlightGround);

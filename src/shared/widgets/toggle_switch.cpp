@@ -46,7 +46,10 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     // The track stands out from the ground under it and the knob, which shows the state, from
     // the track (3:1 each).
     const QColor ground = _ground.isValid() ? _ground : palette().color(QPalette::Window);
-    QColor fill = readableOn(ground, isChecked() ? _on : _off, 3.0);
+    // Judged as painted: a translucent track is laid on its ground and rounded to 8-bit channels
+    // first, which could otherwise land it a step under the ratio it was judged to hold.
+    const QColor state = isChecked() ? _on : _off;
+    QColor fill = readableOn(ground, QColor(blendColors(state, ground, state.alphaF()).rgb()), 3.0);
     QColor knobColour = readableOn(blendColors(fill, ground, fill.alphaF()), Qt::white, 3.0);
     if (!isEnabled()) {
         fill.setAlphaF(fill.alphaF() * 0.45);

@@ -9,15 +9,21 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPolygonF>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolButton>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -56,6 +62,14 @@ std::optional<QColor> singleColour(const QImage& picture) {
     QColor ink = *colour;
     ink.setAlpha(strongest >= 128 ? 255 : strongest);
     return ink;
+}
+
+// A button that shows no words (a tool button shows its text only beside an icon or without one).
+bool showsOnlyIcon(const QAbstractButton* button) {
+    if (auto* tool = qobject_cast<const QToolButton*>(button))
+        return tool->text().isEmpty() ||
+               (!tool->icon().isNull() && tool->toolButtonStyle() == Qt::ToolButtonIconOnly);
+    return button->text().isEmpty();
 }
 
 // Emoji and other pictographs: a colour font draws them as pictures, whatever the pen.
@@ -221,8 +235,21 @@ private:
         if (shown.width() < 8 || shown.height() < 8 || shown.width() > 64 || shown.height() > 64)
             return;
         const std::optional<QColor> ink = singleColour(image);
-        if (!ink)
+        if (!ink) {
+            // A picture of many colours that is all a button shows (the toolkit's arrows) is its
+            // icon, read as a picture: drawn alone at the size it shows.
+            auto* button = qobject_cast<QAbstractButton*>(dynamic_cast<QWidget*>(painter()->device()));
+            if (!button || button->icon().isNull() || !showsOnlyIcon(button) ||
+                shown.width() > button->iconSize().width() + 2 || strongestCover(image) < 40)
+                return;
+            PaintedMark mark;
+            mark.picture = image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                               .scaled(shown.size().toSize().expandedTo(QSize(1, 1)), Qt::IgnoreAspectRatio,
+                                       Qt::SmoothTransformation);
+            mark.pictureAt = shown.topLeft().toPoint();
+            add(r, std::move(mark));
             return;
+        }
         PaintedMark mark;
         mark.ink = *ink;
         add(r, std::move(mark));
@@ -329,9 +356,8 @@ int channelGap(QRgb a, QRgb b) {
         {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
-// The colour under a mark: the most common one in its place, unless that is the mark's own colour
-// (bold text fills much of its box) and a second colour covers a good part too.
-QColor groundUnder(const QImage& image, const QRect& rect, const QColor& ink) {
+// How many pixels of each colour a place shows.
+QHash<QRgb, int> coloursIn(const QImage& image, const QRect& rect) {
     QHash<QRgb, int> counts;
     const QRect inside = rect & image.rect();
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
@@ -339,6 +365,13 @@ QColor groundUnder(const QImage& image, const QRect& rect, const QColor& ink) {
         for (int x = inside.left(); x <= inside.right(); ++x)
             ++counts[line[x] | 0xFF000000u];
     }
+    return counts;
+}
+
+// The colour under a mark: the most common one in its place, unless that is the mark's own colour
+// (bold text fills much of its box) and a second colour covers a good part too.
+QColor groundUnder(const QImage& image, const QRect& rect, const QColor& ink) {
+    const QHash<QRgb, int> counts = coloursIn(image, rect);
     QList<std::pair<int, QRgb>> ranked;
     for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
         ranked.append({it.value(), it.key()});
@@ -356,17 +389,20 @@ QColor groundUnder(const QImage& image, const QRect& rect, const QColor& ink) {
     return QColor::fromRgb(first);
 }
 
-// The strongest pixel of a mark: of the pixels in its place that lie between the ground and the
-// mark's colour (its glyph, smoothed or faded; other colours are other marks), the one that
-// stands out most from the ground.
-double strongestPixel(const QImage& image, const QRect& rect, const QColor& ground, const QColor& ink) {
+// How a mark's pixels stand out: of the pixels in its place that lie between the ground and the
+// mark's colour (its glyph, smoothed or faded; other colours are other marks), the contrast that
+// the strongest one reaches, or for a picture of lines (an icon) the contrast that its fourth
+// strongest pixel reaches: a pixel or two at full strength do not make an icon whose lines were
+// smoothed away read.
+double markPixels(const QImage& image, const QRect& rect, const QColor& ground, const QColor& ink,
+                  bool lines) {
     const QRect inside = rect & image.rect();
     const double gr = ground.red(), gg = ground.green(), gb = ground.blue();
     const double dr = ink.red() - gr, dg = ink.green() - gg, db = ink.blue() - gb;
     const double length = dr * dr + dg * dg + db * db;
     if (length < 1)
         return 1.0;
-    double best = 0;
+    QList<double> ratios;
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = inside.left(); x <= inside.right(); ++x) {
@@ -379,10 +415,14 @@ double strongestPixel(const QImage& image, const QRect& rect, const QColor& grou
             if (std::abs(qRed(px) - (gr + dr * step)) > 14 || std::abs(qGreen(px) - (gg + dg * step)) > 14 ||
                 std::abs(qBlue(px) - (gb + db * step)) > 14)
                 continue;
-            best = std::max(best, contrastRatio(QColor::fromRgb(px), ground));
+            ratios << contrastRatio(QColor::fromRgb(px), ground);
         }
     }
-    return best;
+    if (ratios.isEmpty())
+        return 0;
+    std::sort(ratios.begin(), ratios.end(), std::greater<>());
+    const qsizetype core = lines ? 3 : 0;
+    return ratios.at(std::min(core, ratios.size() - 1));
 }
 
 // The opacity that faded effects above it (a switched-off alarm's icon) give a widget.
@@ -451,6 +491,9 @@ QList<PaintedMark> allMarks(QWidget* root, const QRect& region) {
 // What a button or label shows is all picture: the picture is its icon, and read as one. A
 // picture beside words (a tab's emoji before its name) only adorns them.
 bool isIconPicture(const PaintedMark& mark) {
+    // A picture drawn as an image is kept only where it is all its button shows.
+    if (mark.text.isEmpty())
+        return true;
     QString shows;
     if (auto* button = qobject_cast<QAbstractButton*>(mark.widget.data()))
         shows = button->text();
@@ -506,6 +549,28 @@ QColor groundOutside(const QImage& image, const QRect& rect) {
     }
     const std::optional<QRgb> most = mostCommonColour(counts);
     return most ? QColor::fromRgb(*most) : QColor();
+}
+
+// The colour painted most in a place (a filled shape's own, where the shape fills most of it).
+QColor mostCommonIn(const QImage& image, const QRect& rect) {
+    const std::optional<QRgb> most = mostCommonColour(coloursIn(image, rect));
+    return most ? QColor::fromRgb(*most) : QColor();
+}
+
+// A field's hint (placeholder): the text an empty field paints is its only label, and reads as
+// text does (4.5:1) however large it is.
+bool isHint(const PaintedMark& mark) {
+    for (const QWidget* w = mark.widget; w; w = w->parentWidget()) {
+        if (auto* line = qobject_cast<const QLineEdit*>(w))
+            return line->text().isEmpty() && !line->placeholderText().isEmpty();
+        if (auto* edit = qobject_cast<const QTextEdit*>(w))
+            return edit->document()->isEmpty() && !edit->placeholderText().isEmpty();
+        if (auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+            return plain->document()->isEmpty() && !plain->placeholderText().isEmpty();
+        if (w->isWindow())
+            break;
+    }
+    return false;
 }
 
 // The colour most of a picture's body is.
@@ -565,14 +630,18 @@ QList<ContrastFinding> measure(QWidget* root, QRect region, bool onlyLow) {
         }
         finding.shown = blendColors(mark.ink, ground, mark.ink.alphaF());
         finding.ratio = contrastRatio(finding.shown, ground);
-        finding.least = mark.text.isEmpty() || mark.large ? 3.0 : 4.5;
+        finding.least = mark.text.isEmpty() || (mark.large && !isHint(mark)) ? 3.0 : 4.5;
         if (mark.part) {
-            // A filled shape, read by its colour: its smoothed rim is no thin stroke.
-            if (!onlyLow || finding.ratio < finding.least)
+            // A filled shape, read by its colour and by the colour its pixels show (a translucent
+            // fill is blended in 8-bit channels); its smoothed rim is no thin stroke.
+            const QColor painted = mostCommonIn(image, place);
+            finding.sampled = painted.isValid() ? contrastRatio(painted, ground) : 0;
+            if (!onlyLow || finding.ratio < finding.least ||
+                (finding.sampled > 0 && finding.sampled < finding.least))
                 found << finding;
             continue;
         }
-        finding.sampled = strongestPixel(image, place, ground, finding.shown);
+        finding.sampled = markPixels(image, place, ground, finding.shown, mark.text.isEmpty());
         // The pixels are allowed what rounding to 8-bit channels takes from a colour that reads
         // just at its least ratio.
         const bool low = finding.ratio < finding.least ||

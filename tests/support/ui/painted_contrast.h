@@ -31,8 +31,9 @@ struct ContrastFinding {
     QColor shown;  // the mark's colour as laid over the ground
     double ratio = 0;
     double least = 0;
-    // What the pixels show: the mark's most contrasting pixel (its strongest glyph or line pixel,
-    // after smoothing, fades and blending) against the ground; 0 where no pixel of it shows.
+    // What the pixels show against the ground, after smoothing, fades and blending: a text's most
+    // contrasting pixel, an icon's fourth most contrasting one (a pixel or two at full strength
+    // do not make smoothed-away lines read), a filled part's own colour; 0 where none shows.
     double sampled = 0;
     QString describe() const;
 };
@@ -40,10 +41,11 @@ struct ContrastFinding {
 // The marks the widget and its children paint where they show.
 QList<PaintedMark> paintedMarks(QWidget* root);
 
-// Every mark of an enabled widget under its least ratio (4.5:1 for text, 3:1 for large text, icons
-// and the parts of a switch), by its colour or by its pixels: a thin glyph whose smoothed strokes never reach
-// their full colour, or a mark under a fade, reads as its pixels show. A picture of many colours (an emoji)
-// that is all a button or label shows is its icon: at least half of its body must read 3:1 on its ground.
+// Every mark of an enabled widget under its least ratio (4.5:1 for text, a field's hint however large
+// included, 3:1 for other large text, icons and the parts of a switch), by its colour or by its pixels: a
+// thin glyph whose smoothed strokes never reach their full colour, or a mark under a fade, reads as its
+// pixels show. A picture of many colours (an emoji, the toolkit's picture of an arrow) that is all a button
+// or label shows is its icon: at least half of its body must read 3:1 on its ground.
 // Graphic effects (shadows) are switched off while it looks, so that the marks inside them are seen one by
 // one; a fade under way is left as it is (and what it fades is not measured). Only what lies in `region` (of
 // the root; all of it when empty) is looked at.

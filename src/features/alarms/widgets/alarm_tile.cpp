@@ -11,6 +11,7 @@
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/key_activation.h"
 #include "shared/widgets/themed_svg_icon.h"
+#include "shared/widgets/tinted_menu.h"
 #include "shared/widgets/toggle_switch.h"
 
 #include <QCheckBox>
@@ -143,8 +144,8 @@ AlarmTile::AlarmTile(Registry& registry, AlarmModel alarm, std::function<void()>
     edit->setData(QStringLiteral("edit"));
     QAction* remove = menu->addAction(t().deleteAlarm());
     remove->setData(QStringLiteral("delete"));
-    menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: %1; }")
-                            .arg(readableOn(menu->palette().color(QPalette::Base), error).name()));
+    // The entry that deletes reads in the error colour.
+    colourDefaultEntry(menu, remove, error);
     connect(menu, &QMenu::triggered, this,
             [this](QAction* action) { chooseMenuEntry(action->data().toString()); });
     // Opened by hand rather than by the button: the button's own drop-down starts at its left

@@ -17,6 +17,7 @@
 #include "i18n/translation_provider.h"
 #include "i18n/ui/retranslate.h"
 #include "shared/widgets/confirm_action.h"
+#include "shared/widgets/emoji_plate.h"
 #include "shared/widgets/plain_scroll_area.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/snack_bar.h"
@@ -39,6 +40,11 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <optional>
+
+namespace {
+// The size of the empty list's emoji.
+constexpr int kEmptyEventsGlyphPixels = 48;
+} // namespace
 
 QCoro::Task<bool> EventListScreen::defaultConfirmDelete(QWidget* parent, const QString& title) {
     return confirmDeletion(parent, t().deleteEvent(), t().confirmDeleteEvent(title));
@@ -94,11 +100,14 @@ EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidge
     auto* emptyColumn = new QVBoxLayout(_emptyState);
     emptyColumn->addStretch(1);
     auto* glyph = new QLabel(QStringLiteral("📆"), _emptyState);
+    glyph->setObjectName(QStringLiteral("emptyGlyph"));
     QFont glyphFont = glyph->font();
-    glyphFont.setPixelSize(48);
+    glyphFont.setPixelSize(kEmptyEventsGlyphPixels);
     glyph->setFont(glyphFont);
     glyph->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(glyph);
+    glyph->setContentsMargins(8, 8, 8, 8);
+    // As wide as the emoji: the plate it may need lies under the emoji alone.
+    emptyColumn->addWidget(glyph, 0, Qt::AlignHCenter);
     _emptyText->setAlignment(Qt::AlignCenter);
     _emptyText->setWordWrap(true);
     emptyColumn->addWidget(_emptyText);
@@ -195,6 +204,10 @@ void EventListScreen::retranslate() {
     _scroll->setAccessibleName(t().events());
     _emptyText->setText(t().noEvents());
     const EventCard::Colors c = colors();
+    // The emoji keeps its own colours, on a plate where they do not stand out from the page.
+    if (auto* glyph = _emptyState->findChild<QLabel*>(QStringLiteral("emptyGlyph")))
+        glyph->setStyleSheet(
+            emojiPlateRule(glyph->text(), kEmptyEventsGlyphPixels, background(), QStringLiteral("QLabel")));
     setLabelColor(_emptyText, readableOn(background(), c.text));
     setLabelColor(_message, readableOn(background(), withOpacity(c.text, 0.7)));
     styleChips();

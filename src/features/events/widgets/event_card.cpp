@@ -9,6 +9,7 @@
 #include "shared/widgets/plain_text_label.h"
 #include "shared/widgets/settings_ui.h"
 #include "shared/widgets/themed_svg_icon.h"
+#include "shared/widgets/tinted_menu.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -204,26 +205,18 @@ void EventCard::openMenu() {
     // The entries read on the menu and on the highlight under the pointer or the keys.
     const QColor highlight = withAlphaF(Qt::white, 0.12);
     const QList<QColor> grounds{_colors.panel, blendColors(highlight, _colors.panel, highlight.alphaF())};
-    menu->setStyleSheet(
+    const QString sheet =
         QStringLiteral("QMenu { background: %1; border: 1px solid %2; padding: 4px; color: %3; }"
                        "QMenu::item { padding: 6px 18px 6px 8px; border-radius: 6px; }"
                        "QMenu::item:selected { background: %4; }")
             .arg(_colors.panel.name(), cssRgba(withAlphaF(Qt::white, 0.15)),
-                 readableOn(grounds, _colors.text).name(), cssRgba(highlight)));
+                 readableOn(grounds, _colors.text).name(), cssRgba(highlight));
     QAction* edit = menu->addAction(t().editEvent());
     edit->setData(QStringLiteral("edit"));
-    // A menu entry cannot take its own text colour, so delete carries a mark in the error colour.
-    QPixmap mark(12, 12);
-    mark.fill(Qt::transparent);
-    {
-        QPainter p(&mark);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(readableOn(grounds, _colors.error, 3.0));
-        p.drawEllipse(QRectF(1, 1, 10, 10));
-    }
-    QAction* remove = menu->addAction(QIcon(mark), t().deleteEvent());
+    QAction* remove = menu->addAction(t().deleteEvent());
     remove->setData(QStringLiteral("delete"));
+    // The entry that deletes reads in the error colour.
+    colourDefaultEntry(menu, remove, _colors.error, sheet, grounds.constFirst(), grounds.constLast());
     connect(edit, &QAction::triggered, this, &EventCard::editRequested, Qt::QueuedConnection);
     connect(remove, &QAction::triggered, this, &EventCard::deleteRequested, Qt::QueuedConnection);
     menu->popup(_menu->mapToGlobal(QPoint(0, _menu->height())));

@@ -459,9 +459,9 @@ void QuillPaper::setPaperColor(const QString& paperColor) {
     _editor->viewport()->setAutoFillBackground(false);
     _title->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none;"
                                          " font-size: 22px; font-weight: bold; }"));
-    // The title's hint is large and bold: it reads at 3:1 on the paper.
+    // The title's hint is its only label while it is empty: it reads as text on the paper.
     setFieldInk(_title, {composited(_background, palette().color(QPalette::Window))}, ink,
-                withOpacity(ink, 110 / 255.0), 3.0);
+                withOpacity(ink, 110 / 255.0));
 }
 
 void QuillPaper::paintEvent(QPaintEvent* event) {

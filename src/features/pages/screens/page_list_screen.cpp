@@ -156,12 +156,12 @@ void PageListScreen::retranslate() {
         QIcon(tintedIcon(QStringLiteral("icons/glyph/icon-add.svg"), onAccent, 20, devicePixelRatioF())));
     _createFirst->setStyleSheet(filled.arg(accent.name()).arg(12).arg(onAccent.name()));
     _emptyText->setText(t().noPages());
-    QColor dim = text;
-    dim.setAlphaF(0.7f);
+    // Softer than the text, as far as it still reads on the page.
+    const QColor dim = readableOn(background, withOpacity(text, 0.7), smallTextRatio);
     _emptyText->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(dim.name(QColor::HexArgb)));
     if (auto* icon = findChild<QLabel*>(QStringLiteral("emptyIcon")))
         icon->setPixmap(
-            tintedIcon(QStringLiteral("icons/ui-multi/icon-note.svg"), dim, 64, devicePixelRatioF()));
+            tintedIcon(QStringLiteral("icons/glyph/icon-description.svg"), dim, 64, devicePixelRatioF()));
     const PageCard::Colors colors = cardColors();
     for (PageCard* card : visibleCards())
         card->setColors(colors);

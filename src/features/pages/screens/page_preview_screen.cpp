@@ -183,8 +183,8 @@ void PagePreviewScreen::rebuild() {
 
     _header->setVisible(!_isLoading);
     _share->setVisible(false);
-    QColor dim = text;
-    dim.setAlphaF(0.7f);
+    // Softer than the text, as far as it still reads on the page.
+    const QColor dim = readableOn(_backgroundColor.value_or(screen), withOpacity(text, 0.7), smallTextRatio);
     _message->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(dim.name(QColor::HexArgb)));
     _messageIcon->clear();
     if (_isLoading) {

@@ -111,10 +111,11 @@ void PageCard::buildMenu() {
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
         // The entries' icons read on the menu's colour and on the highlight under the pointer or
-        // the keys.
+        // the keys; the menu draws them smaller than they are made, and their thinned lines aim as
+        // thin lines must for their pixels to read 3:1.
         const QList<QColor> grounds{menu->palette().color(QPalette::Base),
                                     menu->palette().color(QPalette::Highlight)};
-        const QColor text = readableOn(grounds, palette().color(QPalette::WindowText), 3.0);
+        const QColor text = readableOn(grounds, palette().color(QPalette::WindowText), thinLineRatio);
         const auto add = [&](const QString& value, const QString& icon, const QString& label,
                              const QColor& color) {
             QAction* action = menu->addAction(QIcon(tintedIcon(icon, color, 18, devicePixelRatioF())), label);
@@ -130,7 +131,7 @@ void PageCard::buildMenu() {
                 t().makePublic(), text);
         const QColor red(0xFF5252);
         add(QStringLiteral("delete"), QStringLiteral("icons/glyph/icon-delete.svg"), t().delete_(),
-            readableOn(grounds, red, 3.0));
+            readableOn(grounds, red, thinLineRatio));
         // The entry that deletes reads in red, its icon and its label.
         colourDefaultEntry(menu, menu->actions().constLast(), red);
     });

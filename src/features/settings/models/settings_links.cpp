@@ -1,5 +1,7 @@
 #include "features/settings/models/settings_links.h"
 
+#include "i18n/locale_settings.h"
+
 namespace SettingsLinks {
 
 QUrl website(const QString& path) {
@@ -22,18 +24,21 @@ QUrl contactMail() {
 }
 
 QList<SocialChannel> socialChannels() {
+    // Named as the interface's language writes them; Reddit has no entry of its own in the text
+    // tables and stays as it is.
+    const Translations& texts = t();
     return {
-        {QStringLiteral("YouTube"), QStringLiteral(TOLVANE_YOUTUBE_HANDLE),
+        {texts.youtube(), QStringLiteral("YouTube"), QStringLiteral(TOLVANE_YOUTUBE_HANDLE),
          QUrl(QStringLiteral(TOLVANE_YOUTUBE_URL))},
-        {QStringLiteral("Instagram"), QStringLiteral(TOLVANE_INSTAGRAM_HANDLE),
+        {texts.instagram(), QStringLiteral("Instagram"), QStringLiteral(TOLVANE_INSTAGRAM_HANDLE),
          QUrl(QStringLiteral(TOLVANE_INSTAGRAM_URL))},
-        {QStringLiteral("TikTok"), QStringLiteral(TOLVANE_TIKTOK_HANDLE),
+        {texts.tiktok(), QStringLiteral("TikTok"), QStringLiteral(TOLVANE_TIKTOK_HANDLE),
          QUrl(QStringLiteral(TOLVANE_TIKTOK_URL))},
-        {QStringLiteral("X (Twitter)"), QStringLiteral(TOLVANE_X_HANDLE),
+        {texts.twitter(), QStringLiteral("X (Twitter)"), QStringLiteral(TOLVANE_X_HANDLE),
          QUrl(QStringLiteral(TOLVANE_X_URL))},
-        {QStringLiteral("GitHub"), QStringLiteral(TOLVANE_GITHUB_HANDLE),
+        {texts.github(), QStringLiteral("GitHub"), QStringLiteral(TOLVANE_GITHUB_HANDLE),
          QUrl(QStringLiteral(TOLVANE_GITHUB_URL))},
-        {QStringLiteral("Reddit"), QStringLiteral(TOLVANE_REDDIT_HANDLE),
+        {QStringLiteral("Reddit"), QStringLiteral("Reddit"), QStringLiteral(TOLVANE_REDDIT_HANDLE),
          QUrl(QStringLiteral(TOLVANE_REDDIT_URL))},
     };
 }

@@ -13,7 +13,8 @@ QUrl contactMail();
 QString contactEmail();
 
 struct SocialChannel {
-    QString name;
+    QString name; // as the interface's language writes it
+    QString id;   // the same in every language
     QString handle;
     QUrl address;
 };

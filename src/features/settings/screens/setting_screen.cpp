@@ -282,7 +282,7 @@ void SettingScreen::rebuild() {
     const QList<SettingsLinks::SocialChannel> channels = SettingsLinks::socialChannels();
     for (qsizetype i = 0; i < channels.size(); ++i)
         social.append({socialGlyphs.value(i, Glyph::WebAsset), channels.at(i).name, channels.at(i).handle,
-                       address(channels.at(i).address), channels.at(i).name});
+                       address(channels.at(i).address), channels.at(i).id});
     social.append({Glyph::Email, t.email(), SettingsLinks::contactEmail(),
                    address(SettingsLinks::contactMail()), QStringLiteral("Email")});
     sections.append({t.socialMedia(), social});

@@ -138,15 +138,16 @@ QString membersPlate(const QToolButton* members) {
         .arg(face.name());
 }
 
-// The menu's Edit and Delete icons, which read on the menu's colour and on the highlight under the
-// pointer or the keys.
+// The menu's Edit and Delete icons, which read on the menu's colour and on the highlight under the pointer or
+// the keys; the menu draws them smaller than they are made, and their thinned lines aim as thin lines must
+// for their pixels to read 3:1.
 std::pair<QIcon, QIcon> menuIcons(const QMenu* menu, const QWidget* screen) {
     const QList<QColor> grounds{menu->palette().color(QPalette::Base),
                                 menu->palette().color(QPalette::Highlight)};
     return {glyphIcon("icons/glyph/icon-edit.svg",
-                      readableOn(grounds, screen->palette().color(QPalette::WindowText), 3.0),
+                      readableOn(grounds, screen->palette().color(QPalette::WindowText), thinLineRatio),
                       screen->devicePixelRatioF()),
-            glyphIcon("icons/glyph/icon-delete.svg", readableOn(grounds, kDeleteRed, 3.0),
+            glyphIcon("icons/glyph/icon-delete.svg", readableOn(grounds, kDeleteRed, thinLineRatio),
                       screen->devicePixelRatioF())};
 }
 
@@ -370,6 +371,8 @@ void WorkspaceScreen::buildWorkspaceView() {
     _menu = new QToolButton(_page);
     _menu->setObjectName(QStringLiteral("workspaceMenu"));
     _menu->setPopupMode(QToolButton::InstantPopup);
+    // Its icon says it opens a menu; the toolkit's arrow beside it would be a faint second mark.
+    _menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     _menu->setFixedSize(36, 36);
     _menu->setToolTip(t().workspaceOptions());
     auto* moreLayout = new QHBoxLayout(_menu);

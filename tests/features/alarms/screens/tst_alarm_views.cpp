@@ -3,6 +3,7 @@
 #include "core/managers/notification_manager.h"
 #include "core/managers/user_activity_logger.h"
 #include "core/providers/selected_user_provider.h"
+#include "core/providers/theme_data.h"
 #include "core/providers/theme_provider.h"
 #include "core/router/ui/root_navigator.h"
 #include "features/alarms/providers/alarm_provider.h"
@@ -19,15 +20,20 @@
 #include "support/memory_activity_log_store.h"
 #include "support/test_main.h"
 #include "support/test_store.h"
+#include "support/ui/menu_entry_ink.h"
 #include "support/ui/screenshot_looks.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -138,6 +144,39 @@ private Q_SLOTS:
         QCOMPARE(edits, 1);
         QCOMPARE(deletes, 1);
         QCOMPARE(AlarmTile::shortDayName(7), QString());
+    }
+
+    // The menu's "Delete Alarm" reads in the palette's error colour, at rest and highlighted, in a
+    // light and a dark palette; "Edit Alarm" keeps the menu's text colour.
+    void theMenuDeletesInTheErrorColour_data() {
+        QTest::addColumn<QString>("palette");
+        QTest::newRow("light") << QStringLiteral("golden");
+        QTest::newRow("dark") << QStringLiteral("ocean");
+    }
+    void theMenuDeletesInTheErrorColour() {
+        QFETCH(QString, palette);
+        Fixture f;
+        f.registry.read(currentPaletteIdProvider)->set(palette);
+        // Menus as the application shows them: under the theme's palette and style sheet.
+        const ThemeData& theme = f.registry.read(themeDataProvider)->state();
+        QApplication::setPalette(theme.palette);
+        qApp->setStyleSheet(theme.styleSheet);
+        const auto plain = qScopeGuard([] {
+            qApp->setStyleSheet(QString());
+            QApplication::setPalette(QApplication::style()->standardPalette());
+        });
+        const QColor error = currentViewPalette(f.registry).color(QStringLiteral("color-error"), Qt::red);
+        AlarmModel alarm{QStringLiteral("a1"), QStringLiteral("Wake"), QStringLiteral("07:30"), {1}, true};
+        AlarmTile tile(f.registry, alarm, {}, {}, {});
+        tile.resize(400, 80);
+        tile.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tile));
+        tile.menuButton()->click();
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QCOMPARE(deleteEntryFault(menu, error), QString());
+        menu->close();
     }
 
     // The longest title the editor makes (200 characters, one unbroken word) stays on a tile as

@@ -8,6 +8,7 @@
 #include "shared/widgets/plain_text_label.h"
 #include "support/answered.h"
 #include "support/ui/chip_actions.h"
+#include "support/ui/menu_entry_ink.h"
 
 #include <QAccessible>
 #include <QFontMetrics>
@@ -138,6 +139,28 @@ private Q_SLOTS:
             ->doAction(QAccessibleActionInterface::showMenuAction());
         QTRY_COMPARE(marked, QStringLiteral("Edit Event"));
         QTRY_COMPARE(f.pushed, (QStringList{"/workspace/ws_1/event/e1/edit"}));
+    }
+
+    // The card menu's "Delete Event" reads in the palette's error colour, at rest and highlighted,
+    // in a light and a dark palette; "Edit Event" keeps the menu's text colour.
+    void theMenuDeletesInTheErrorColour_data() {
+        QTest::addColumn<QString>("palette");
+        QTest::newRow("light") << QStringLiteral("golden");
+        QTest::newRow("dark") << QStringLiteral("ocean");
+    }
+    void theMenuDeletesInTheErrorColour() {
+        QFETCH(QString, palette);
+        ListFixture f;
+        f.registry.read(currentPaletteIdProvider)->set(palette);
+        f.seed(QStringLiteral("e1"), QStringLiteral("Standup"), f.clock.now().addDays(1));
+        f.open();
+        const QColor error = currentViewPalette(f.registry).color(QStringLiteral("color-error"), Qt::red);
+        f.card(QStringLiteral("Standup"))->menuButton()->click();
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QCOMPARE(deleteEntryFault(menu, error), QString());
+        menu->close();
     }
 
     void theFilterSplitsByCompletionOnly() {

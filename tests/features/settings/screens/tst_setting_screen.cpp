@@ -326,6 +326,41 @@ private Q_SLOTS:
         QTRY_COMPARE(f.snackText(), QStringLiteral("No se pudo abrir el enlace. Inténtalo de nuevo."));
     }
 
+    // The social channels are named as the interface's language writes them; Reddit, which the
+    // tables do not name, stays as it is.
+    void socialChannelsReadInTheInterfaceLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("Arabic") << QStringLiteral("ar")
+                                << QStringList{QStringLiteral("يوتيوب"),  QStringLiteral("إنستغرام"),
+                                               QStringLiteral("تيك توك"), QStringLiteral("X (تويتر)"),
+                                               QStringLiteral("جيت هب"),  QStringLiteral("Reddit")};
+        QTest::newRow("Persian") << QStringLiteral("fa")
+                                 << QStringList{
+                                        QStringLiteral("یوتیوب"),          QStringLiteral("اینستاگرام"),
+                                        QStringLiteral("تیک‌تاک"), QStringLiteral("X (توییتر)"),
+                                        QStringLiteral("گیت‌هاب"), QStringLiteral("Reddit")};
+        QTest::newRow("Chinese") << QStringLiteral("zh")
+                                 << QStringList{QStringLiteral("YouTube"), QStringLiteral("Instagram"),
+                                                QStringLiteral("TikTok"),  QStringLiteral("X（推特）"),
+                                                QStringLiteral("GitHub"),  QStringLiteral("Reddit")};
+    }
+    void socialChannelsReadInTheInterfaceLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, names);
+        const auto english =
+            qScopeGuard([] { TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en)); });
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocaleUtils::instance().parse(language)));
+        Fixture f;
+        const QStringList rows{QStringLiteral("YouTube"), QStringLiteral("Instagram"),
+                               QStringLiteral("TikTok"),  QStringLiteral("X (Twitter)"),
+                               QStringLiteral("GitHub"),  QStringLiteral("Reddit")};
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QVERIFY2(f.row(rows.at(i)), qPrintable(rows.at(i)));
+            QCOMPARE(f.row(rows.at(i))->title(), names.at(i));
+        }
+    }
+
     // Every row's icon is one of the application's own SVG icons and is found: no empty box,
     // no font character standing in for a symbol.
     void everyIconTheSettingsNameExists() {
