@@ -9,7 +9,9 @@
 #include "core/database/database_provider.h"
 #include "core/services/editor_drafts.h"
 #include "core/services/single_instance.h"
+#include "core/sync/sync_service.h"
 #include "core/sync/sync_status_text.h"
+#include "core/utils/spawn.h"
 #include "features/alarms/screens/alarm_add_edit_page.h"
 #include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/snack_bar.h"
@@ -323,11 +325,18 @@ private Q_SLOTS:
     // A draft whose record was deleted before the next start (another device deleted it) is
     // offered once, as a new record: the offer says so, its Open shows the text in the editor of
     // a new one, and nothing is said of it again.
+    void aDraftOfADeletedRecordIsOfferedOnceAsANewOne_data() {
+        QTest::addColumn<bool>("deletedBySync");
+        QTest::newRow("deleted before the start") << false;
+        // The first cycle after the sign-in brings the deletion after the offer showed.
+        QTest::newRow("deleted by a cycle after the offer") << true;
+    }
     void aDraftOfADeletedRecordIsOfferedOnceAsANewOne() {
+        QFETCH(bool, deletedBySync);
         const QTemporaryDir home;
         keepTypingAndEnd(home.path(),
                          {RouteId::Workspaces, RouteId::Workspace, RouteId::Events, RouteId::EventEdit});
-        {
+        if (!deletedBySync) {
             AppDatabase store(DatabaseConnection::atPath(storeIn(home.path())));
             TestSupport::run(store.customStatement(QStringLiteral("DELETE FROM events")));
             (void)store.finishPendingWork();
@@ -337,9 +346,17 @@ private Q_SLOTS:
             signInAgain(app);
             QWidget* offer = nullptr;
             QTRY_VERIFY((offer = keptDraftsOffer(app.window())));
+            if (deletedBySync) {
+                QCOMPARE(offer->accessibleName(), t().draftsKept());
+                // As a pull removes a record deleted elsewhere, in the middle of a cycle.
+                TestSupport::run(app.registry()
+                                     .read(databaseProvider)
+                                     ->customStatement(QStringLiteral("DELETE FROM events")));
+                spawn(app.registry().read(syncServiceProvider)->syncNow(), QStringLiteral("test cycle"));
+            }
             const QString told = t().draftOfDeletedRecord(
                 SyncStatusText::names({{QStringLiteral("Event"), QStringLiteral("Walk")}}));
-            QCOMPARE(offer->accessibleName(), told);
+            QTRY_COMPARE(offer->accessibleName(), told);
             press(offer->findChild<QAbstractButton*>(QStringLiteral("draftOfferOpen")), Press::Reader);
             EditorPage* editor = nullptr;
             QTRY_VERIFY((editor = qobject_cast<EditorPage*>(app.navigator()->currentPage())) &&

@@ -558,14 +558,24 @@ QCoro::Task<> EditorPage::settleDraftOfGoneRecord(EditorDrafts::Draft draft, Dra
         co_return;
     const EditorDrafts::Moved& gone = moved.constFirst();
     const QString told = t().draftOfDeletedRecord(SyncStatusText::names({{_syncModel, gone.title}}));
-    if (!gone.to.startsWith(QLatin1Char('/'))) {
-        SnackBar::show(this, told);
+    // Said where the record was looked for, and kept there with the way to the new one.
+    _notFoundText->setText(_notFoundText->text() + QLatin1Char('\n') + told);
+    if (!gone.to.startsWith(QLatin1Char('/')))
         co_return;
-    }
-    SnackBar::showWithAction(this, told, t().openAction(), [self, to = gone.to] {
-        if (RootNavigator* navigator = self ? NavigatorSteps::nearest(self) : nullptr)
+    auto* open = new QPushButton(t().openAction(), _notFoundView);
+    open->setObjectName(QStringLiteral("openKeptDraft"));
+    open->setAccessibleDescription(told);
+    auto* column = static_cast<QVBoxLayout*>(_notFoundView->layout());
+    column->insertWidget(column->indexOf(_notFoundBack), open, 0, Qt::AlignCenter);
+    setTabOrder(open, _notFoundBack);
+    connect(open, &QPushButton::clicked, this, [this, to = gone.to] {
+        RootNavigator* navigator = NavigatorSteps::nearest(this);
+        navigateBack();
+        if (navigator)
             navigator->push(to);
     });
+    if (_notFoundBack->hasFocus())
+        open->setFocus(Qt::OtherFocusReason);
 }
 
 EditorPage::DraftPlace EditorPage::draftPlaceOf(RouteId add, RouteId edit, const QString& workspaceId,

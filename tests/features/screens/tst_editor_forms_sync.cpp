@@ -41,6 +41,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -607,22 +608,30 @@ private Q_SLOTS:
         QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
         QCOMPARE(h.a->scalar(QStringLiteral("SELECT COUNT(*) FROM events")), 0);
 
+        // Told where the event was looked for, with the way to the new one.
+        const auto told = [&h] {
+            const QString text = t().draftOfDeletedRecord(
+                SyncStatusText::names({{QStringLiteral("Event"), QStringLiteral("Dentist")}}));
+            QStringList shown;
+            for (const QLabel* label : h.editor->findChildren<QLabel*>())
+                shown << label->text();
+            return !shown.filter(text).isEmpty();
+        };
         form = static_cast<EventAddEditPage*>(h.show(new EventAddEditPage(*h.registry, ws, id, &h.window)));
         QVERIFY(form->isNotFound());
-        const QString told = t().draftOfDeletedRecord(
-            SyncStatusText::names({{QStringLiteral("Event"), QStringLiteral("Dentist")}}));
-        QTRY_COMPARE(h.snack(), told);
+        QTRY_VERIFY(told());
+        QTRY_VERIFY(form->findChild<QPushButton*>(QStringLiteral("openKeptDraft")));
         const QString newPlace = QStringLiteral("/workspace/%1/event/add").arg(ws);
         QCOMPARE(draftPlacesOn(*h.a), QStringList{newPlace});
         delete h.editor;
 
         // Told once: the editor of the deleted event says nothing more.
-        SnackBar::hideCurrent(&h.window);
         form = static_cast<EventAddEditPage*>(h.show(new EventAddEditPage(*h.registry, ws, id, &h.window)));
         QVERIFY(form->isNotFound());
         QCOMPARE(draftPlacesOn(*h.a), QStringList{newPlace});
         QCoreApplication::processEvents();
-        QCOMPARE(h.snack(), QString());
+        QVERIFY(!told());
+        QVERIFY(!form->findChild<QPushButton*>(QStringLiteral("openKeptDraft")));
         delete h.editor;
 
         form = static_cast<EventAddEditPage*>(
