@@ -81,6 +81,15 @@ void signInAgain(WalkedApp& app) {
     QVERIFY(account.inWorkspaces());
 }
 
+// Signed in again at a later start: the offer of the drafts kept, once it shows (nullptr when it
+// never does).
+QWidget* offerAfterSignIn(WalkedApp& app) {
+    signInAgain(app);
+    QWidget* offer = nullptr;
+    return QTest::qWaitFor([&] { return (offer = keptDraftsOffer(app.window())) != nullptr; }) ? offer
+                                                                                               : nullptr;
+}
+
 QString focusName() {
     QWidget* focused = QApplication::focusWidget();
     return focused ? QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(' ') +
@@ -244,9 +253,8 @@ private Q_SLOTS:
         const QTemporaryDir home;
         keepTypingAndEnd(home.path(), {RouteId::Workspaces, RouteId::Workspace, RouteId::TimingAdd});
         WalkedApp app(home.path());
-        signInAgain(app);
-        QWidget* offer = nullptr;
-        QTRY_VERIFY((offer = keptDraftsOffer(app.window())));
+        QWidget* offer = offerAfterSignIn(app);
+        QVERIFY(offer);
         QAccessibleInterface* read = QAccessible::queryAccessibleInterface(offer);
         QVERIFY(read);
         QCOMPARE(read->role(), QAccessible::Notification);
@@ -280,9 +288,8 @@ private Q_SLOTS:
         const QTemporaryDir home;
         keepTypingAndEnd(home.path(), {RouteId::Workspaces, RouteId::Workspace, RouteId::TimingAdd});
         WalkedApp app(home.path());
-        signInAgain(app);
-        QWidget* offer = nullptr;
-        QTRY_VERIFY((offer = keptDraftsOffer(app.window())));
+        QWidget* offer = offerAfterSignIn(app);
+        QVERIFY(offer);
         auto* close = offer->findChild<QAbstractButton*>(QStringLiteral("draftOfferClose"));
         QVERIFY(close);
         QCOMPARE(AccessibleControls::nameOf(close), t().close());
@@ -343,9 +350,8 @@ private Q_SLOTS:
         }
         {
             WalkedApp app(home.path());
-            signInAgain(app);
-            QWidget* offer = nullptr;
-            QTRY_VERIFY((offer = keptDraftsOffer(app.window())));
+            QWidget* offer = offerAfterSignIn(app);
+            QVERIFY(offer);
             if (deletedBySync) {
                 QCOMPARE(offer->accessibleName(), t().draftsKept());
                 // As a pull removes a record deleted elsewhere, in the middle of a cycle.
@@ -368,9 +374,8 @@ private Q_SLOTS:
         }
         // Offered at the next start as any draft, the deletion not told again.
         WalkedApp app(home.path());
-        signInAgain(app);
-        QWidget* offer = nullptr;
-        QTRY_VERIFY((offer = keptDraftsOffer(app.window())));
+        QWidget* offer = offerAfterSignIn(app);
+        QVERIFY(offer);
         QCOMPARE(offer->accessibleName(), t().draftsKept());
     }
 };

@@ -163,15 +163,22 @@ void EditorPage::refill(bool pulled) {
     spawn(refillAfterPull(pulled), objectName() + QStringLiteral(".refill"));
 }
 
-QCoro::Task<> EditorPage::refillAfterPull(bool counted) {
+QCoro::Task<std::optional<EditorFields::Values>> EditorPage::readStoredValues() {
     QPointer<EditorPage> self(this);
-    std::optional<EditorFields::Values> stored;
     try {
-        stored = co_await storedValues();
+        QCoro::Task<std::optional<EditorFields::Values>> reading = storedValues();
+        co_return co_await std::move(reading);
     } catch (const std::exception& e) {
         if (self)
             EditorSupport::logReadFailure(activityLog(), objectName(), e);
     }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> EditorPage::refillAfterPull(bool counted) {
+    QPointer<EditorPage> self(this);
+    QCoro::Task<std::optional<EditorFields::Values>> reading = readStoredValues();
+    const std::optional<EditorFields::Values> stored = co_await std::move(reading);
     if (!self)
         co_return;
     applyRefill(stored);
@@ -458,13 +465,8 @@ QCoro::Task<> EditorPage::offerDraft() {
     if (_syncedId && !_fields.isEmpty()) {
         // The draft goes over the record as stored now, should the form have been filled from a
         // copy read before a pull changed it.
-        std::optional<EditorFields::Values> stored;
-        try {
-            stored = co_await storedValues();
-        } catch (const std::exception& e) {
-            if (self)
-                EditorSupport::logReadFailure(activityLog(), objectName(), e);
-        }
+        QCoro::Task<std::optional<EditorFields::Values>> reading = readStoredValues();
+        const std::optional<EditorFields::Values> stored = co_await std::move(reading);
         if (!self || _loading || _saving || hasUnsavedChanges())
             co_return;
         applyRefill(stored);

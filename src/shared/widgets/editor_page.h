@@ -284,6 +284,9 @@ private:
     // what a pull wrote (`pulled`).
     void refill(bool pulled);
     QCoro::Task<> refillAfterPull(bool counted);
+    // The record as stored now (storedValues()); none when it is gone, or could not be read (which
+    // is logged).
+    QCoro::Task<std::optional<EditorFields::Values>> readStoredValues();
     void applyRefill(const std::optional<EditorFields::Values>& stored);
     // The editor goes without its record's typed text saved (or with it saved): the sync engine
     // forgets, or drops, the copies kept for it.

@@ -250,6 +250,26 @@ Form form(const QString& name) {
         },
         [](EditorPage* e) { TestSupport::run(static_cast<ThemeAddEditPage*>(e)->save()); }};
 }
+// The form's record made on home A and synced to the server and home B: its local id on A and
+// its server id.
+std::pair<QString, QString> sharedRecord(Homes& h, const Form& f) {
+    const QString id = f.create(h);
+    h.a->settle();
+    [&] { QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done); }();
+    const QString serverId = h.serverIdOf(f.table, id);
+    [&] { QVERIFY(!serverId.isEmpty()); }();
+    [&] { QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done); }();
+    return {id, serverId};
+}
+
+// Saved on home A, and synced to the server and on to home B.
+void saveAndSyncBoth(Homes& h, const Form& f, EditorPage* page) {
+    f.save(page);
+    h.a->settle();
+    [&] { QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done); }();
+    [&] { QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done); }();
+}
+
 // What A typed and what B changed, both on the server and in both stores.
 void keptBothEverywhere(Homes& h, const Form& f, const QString& serverId) {
     const QStringList both{QStringLiteral("Typed on A"), f.pulledValue};
@@ -342,12 +362,7 @@ private Q_SLOTS:
         QFETCH(QString, editor);
         Homes h;
         const Form f = form(editor);
-        const QString id = f.create(h);
-        h.a->settle();
-        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
-        const QString serverId = h.serverIdOf(f.table, id);
-        QVERIFY(!serverId.isEmpty());
-        QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
+        const auto [id, serverId] = sharedRecord(h, f);
 
         EditorPage* page = f.open(h, id);
         f.type(page, QStringLiteral("Typed on A"));
@@ -356,10 +371,7 @@ private Q_SLOTS:
         QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
         // The form shows what the other device changed, and keeps what was typed.
         QTRY_COMPARE(f.shown(page), f.pulledValue);
-        f.save(page);
-        h.a->settle();
-        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
-        QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
+        saveAndSyncBoth(h, f, page);
 
         keptBothEverywhere(h, f, serverId);
     }
@@ -374,11 +386,7 @@ private Q_SLOTS:
         QFETCH(QString, editor);
         Homes h;
         const Form f = form(editor);
-        const QString id = f.create(h);
-        h.a->settle();
-        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
-        const QString serverId = h.serverIdOf(f.table, id);
-        QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
+        const auto [id, serverId] = sharedRecord(h, f);
 
         EditorPage* page = f.open(h, id);
         f.type(page, QStringLiteral("Typed on A"));
@@ -425,11 +433,7 @@ private Q_SLOTS:
         QFETCH(bool, pulledUnderTheForm);
         Homes h;
         const Form f = form(editor);
-        const QString id = f.create(h);
-        h.a->settle();
-        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
-        const QString serverId = h.serverIdOf(f.table, id);
-        QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
+        const auto [id, serverId] = sharedRecord(h, f);
         const QString typedBefore = Homes::column(*h.a, f.table, f.typedColumn, serverId);
 
         EditorPage* page = f.open(h, id);
@@ -453,10 +457,7 @@ private Q_SLOTS:
         QTRY_VERIFY(page->hasUnsavedChanges());
         QCOMPARE(f.shown(page), f.pulledValue);
         QCOMPARE(h.snack(), t().draftRestored());
-        f.save(page);
-        h.a->settle();
-        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
-        QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
+        saveAndSyncBoth(h, f, page);
         keptBothEverywhere(h, f, serverId);
         QCOMPARE(draftPlacesOn(*h.a), QStringList());
     }
@@ -478,11 +479,7 @@ private Q_SLOTS:
         QFETCH(bool, earlierDraft);
         Homes h;
         const Form f = form(editor);
-        const QString id = f.create(h);
-        h.a->settle();
-        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
-        const QString serverId = h.serverIdOf(f.table, id);
-        QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
+        const auto [id, serverId] = sharedRecord(h, f);
         const auto description = [&f](EditorPage* page) {
             return f.kind == QLatin1String("workspaces")
                        ? static_cast<WorkspaceAddEditPage*>(page)->descriptionField()
