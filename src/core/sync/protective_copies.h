@@ -47,8 +47,8 @@ struct KeptBeside {
 // Keeps the record as stored now beside it as a copy of its own, as a pull keeps another
 // device's version beside a record edited here: for an editor about to show typed text that was
 // begun on an older version of the record (a draft kept when the editor went). The copy takes the
-// first free title of `patterns` ("%1" the record's title); none when the record is gone, or when
-// a copy of that title holds the record's text already.
+// first free title of `firstPattern` and `numberedPattern` (as CopyTitles::Patterns); none when
+// the record is gone, or when a copy of that title holds the record's text already.
 std::optional<KeptBeside> keepStoredBeside(Transaction& tx, const SyncKinds::Kind& kind,
                                            const QString& localId, const QString& firstPattern,
                                            const QString& numberedPattern, qint64 nowSeconds,
