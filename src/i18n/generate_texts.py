@@ -34,8 +34,8 @@ CLASS_NAMES = {
 }
 
 # The English table is the reference for every other table, so its own size is pinned here.
-ENGLISH_KEY_COUNT = 1037
-ENGLISH_PARAMETRISED_COUNT = 106
+ENGLISH_KEY_COUNT = 1038
+ENGLISH_PARAMETRISED_COUNT = 107
 
 # Parameters that take whole numbers; every other parameter takes a text.
 INTEGER_PARAMETERS = {

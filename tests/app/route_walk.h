@@ -43,6 +43,12 @@ inline QAbstractButton* backArrowOf(QWidget* page) {
     return nullptr;
 }
 
+// The offer of the drafts kept when the session ended, while it shows.
+inline QWidget* keptDraftsOffer(const QWidget* window) {
+    auto* offer = window->findChild<QWidget*>(QStringLiteral("draftOffer"));
+    return offer && offer->isVisible() ? offer : nullptr;
+}
+
 // The signed-in application walked through its routes, each opened over the routes a user
 // passes on the way to it.
 class RouteWalk {

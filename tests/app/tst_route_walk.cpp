@@ -381,8 +381,8 @@ private Q_SLOTS:
             QVERIFY(account.inWorkspaces());
             if (unsaved) {
                 // What was typed is offered again.
-                SnackBar* offer = nullptr;
-                QTRY_VERIFY((offer = SnackBar::current(app.window())) && offer->text() == t().draftsKept());
+                QTRY_VERIFY(keptDraftsOffer(app.window()));
+                QCOMPARE(keptDraftsOffer(app.window())->accessibleName(), t().draftsKept());
             }
             return;
         }

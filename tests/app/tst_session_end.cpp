@@ -9,7 +9,11 @@
 #include "core/database/database_provider.h"
 #include "core/services/editor_drafts.h"
 #include "core/services/single_instance.h"
+#include "core/sync/sync_service.h"
+#include "core/sync/sync_status_text.h"
+#include "core/utils/spawn.h"
 #include "features/alarms/screens/alarm_add_edit_page.h"
+#include "shared/widgets/accessible_controls.h"
 #include "shared/widgets/snack_bar.h"
 #include "support/app_process.h"
 #include "support/test_home.h"
@@ -21,6 +25,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstdio>
@@ -38,17 +43,76 @@ QByteArray log(const TestHome& home, const QString& name) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Every draft kept in the store at `path`, its values joined.
+// Every draft kept in the store at `path`, the values of its changed inputs joined.
 QStringList keptDrafts(const QString& path) {
     AppDatabase store(DatabaseConnection::atPath(path));
     QStringList drafts;
     for (const QString& place : TestSupport::run(EditorDrafts::places(&store))) {
-        const std::optional<EditorDrafts::Values> values =
-            TestSupport::run(EditorDrafts::find(&store, place));
-        drafts << place + QLatin1Char(' ') + (values ? values->values().join(QLatin1Char('|')) : QString());
+        const std::optional<EditorDrafts::Draft> draft = TestSupport::run(EditorDrafts::find(&store, place));
+        drafts << place + QLatin1Char(' ') +
+                      (draft ? draft->changed.values().join(QLatin1Char('|')) : QString());
     }
     (void)store.finishPendingWork();
     return drafts;
+}
+
+QString storeIn(const QString& home) {
+    return QDir(home).filePath(QStringLiteral("Documents/tolvane_db.db"));
+}
+
+// A start in `home` that types in the editor at the end of `chain` and ends as the session's end
+// ends it, the text kept as a draft.
+void keepTypingAndEnd(const QString& home, const QList<RouteId>& chain) {
+    WalkedApp app(home);
+    RouteWalk walk(app);
+    QVERIFY(walk.start());
+    QVERIFY(walk.open(chain));
+    auto* editor = qobject_cast<EditorPage*>(app.navigator()->currentPage());
+    QVERIFY(editor && RouteWalk::typeInto(editor, kTyped));
+    SessionEnd::leaveWithoutAsking(app.window());
+}
+
+// Signed in again at a later start, over what the earlier one left.
+void signInAgain(WalkedApp& app) {
+    AccountWalk account(app);
+    QVERIFY(account.signIn());
+    // The store the earlier start left is read through first.
+    QTRY_VERIFY_WITH_TIMEOUT(app.signedIn(), kWaitMs);
+    QVERIFY(account.inWorkspaces());
+}
+
+// Signed in again at a later start: the offer of the drafts kept, once it shows (nullptr when it
+// never does).
+QWidget* offerAfterSignIn(WalkedApp& app) {
+    signInAgain(app);
+    QWidget* offer = nullptr;
+    return QTest::qWaitFor([&] { return (offer = keptDraftsOffer(app.window())) != nullptr; }) ? offer
+                                                                                               : nullptr;
+}
+
+QString focusName() {
+    QWidget* focused = QApplication::focusWidget();
+    return focused ? QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(' ') +
+                         focused->objectName() + QLatin1Char(' ') + AccessibleControls::nameOf(focused)
+                   : QStringLiteral("nothing");
+}
+
+// Tab pressed where the keyboard is until `target` has the focus; false when a whole round of
+// the window passed it by.
+bool tabsTo(WalkedApp& app, QWidget* target) {
+    QSet<QWidget*> seen;
+    for (int step = 0; step < 400; ++step) {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused == target)
+            return true;
+        if (focused && seen.contains(focused) && seen.size() > 1 && step > 2 * seen.size())
+            return false;
+        if (focused)
+            seen.insert(focused);
+        key(app.window(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+    return false;
 }
 
 // A question, a picker or a menu open over the window, as the user sees it.
@@ -181,43 +245,138 @@ private Q_SLOTS:
         QCOMPARE(QApplication::exec(), 0);
     }
 
-    // What an editor kept when the session ended is offered once the user is signed in again:
-    // the snack bar says so, its Open shows the editor with the text typed, and a discard there
-    // ends the draft.
+    // What an editor kept when the session ended is offered once the user is signed in again,
+    // along the bottom of the window until the user answers: another message does not take it
+    // away, a screen reader reads it as a notification, and the keyboard reaches it by Tab. Its
+    // Open shows the editor with the text typed, and a discard there ends the draft.
     void keptTypingIsOfferedAtTheNextStart() {
         const QTemporaryDir home;
-        {
-            WalkedApp app(home.path());
-            RouteWalk walk(app);
-            QVERIFY(walk.start());
-            QVERIFY(walk.open({RouteId::Workspaces, RouteId::Workspace, RouteId::TimingAdd}));
-            auto* editor = qobject_cast<EditorPage*>(app.navigator()->currentPage());
-            QVERIFY(editor && RouteWalk::typeInto(editor, kTyped));
-            SessionEnd::leaveWithoutAsking(app.window());
-        }
+        keepTypingAndEnd(home.path(), {RouteId::Workspaces, RouteId::Workspace, RouteId::TimingAdd});
         WalkedApp app(home.path());
-        AccountWalk account(app);
-        QVERIFY(account.signIn());
-        // The store the earlier start left is read through first.
-        QTRY_VERIFY_WITH_TIMEOUT(app.signedIn(), kWaitMs);
-        QVERIFY(account.inWorkspaces());
-        SnackBar* offer = nullptr;
-        QTRY_VERIFY((offer = SnackBar::current(app.window())) && offer->text() == t().draftsKept() &&
-                    offer->actionButton());
-        QTest::mouseClick(offer->actionButton(), Qt::LeftButton);
+        QWidget* offer = offerAfterSignIn(app);
+        QVERIFY(offer);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(offer);
+        QVERIFY(read);
+        QCOMPARE(read->role(), QAccessible::Notification);
+        QCOMPARE(read->text(QAccessible::Name), t().draftsKept());
+        // Whatever is told meanwhile lies over it for a while; the offer stays.
+        SnackBar::show(app.window(), QStringLiteral("Synced"), QColor(0x32, 0x32, 0x32), 1);
+        QTRY_VERIFY(!SnackBar::current(app.window()));
+        QVERIFY(keptDraftsOffer(app.window()));
+
+        auto* open = offer->findChild<QAbstractButton*>(QStringLiteral("draftOfferOpen"));
+        QVERIFY(open && open->isVisible());
+        QVERIFY2(tabsTo(app, open), qPrintable(focusName()));
+        key(app.window(), Qt::Key_Space);
         EditorPage* editor = nullptr;
         QTRY_VERIFY((editor = qobject_cast<EditorPage*>(app.navigator()->currentPage())) &&
                     !editor->isLoading());
         QTRY_VERIFY(editor->hasUnsavedChanges());
-        QStringList shown;
-        for (const QLineEdit* line : editor->findChildren<QLineEdit*>())
-            shown << line->text();
-        QVERIFY2(!shown.filter(kTyped).isEmpty(), qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY(!keptDraftsOffer(app.window()));
+        QVERIFY2(!RouteWalk::textsOf(editor).filter(kTyped).isEmpty(),
+                 qPrintable(RouteWalk::textsOf(editor).join(QLatin1Char('|'))));
         // Discarded, it is not offered again.
         RouteWalk walk(app);
         QVERIFY(walk.back(Back::Arrow, t().discard()));
         QTRY_VERIFY(app.navigator()->currentPage() != editor);
         QTRY_VERIFY(TestSupport::run(EditorDrafts::places(app.registry().read(databaseProvider))).isEmpty());
+    }
+
+    // Closed by the keys (Escape in it), the offer goes and the keyboard is back where it was; the
+    // draft stays kept for the next start.
+    void theOfferClosedByTheKeysLeavesTheDraft() {
+        const QTemporaryDir home;
+        keepTypingAndEnd(home.path(), {RouteId::Workspaces, RouteId::Workspace, RouteId::TimingAdd});
+        WalkedApp app(home.path());
+        QWidget* offer = offerAfterSignIn(app);
+        QVERIFY(offer);
+        auto* close = offer->findChild<QAbstractButton*>(QStringLiteral("draftOfferClose"));
+        QVERIFY(close);
+        QCOMPARE(AccessibleControls::nameOf(close), t().close());
+        QVERIFY2(tabsTo(app, close), qPrintable(focusName()));
+        key(app.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!keptDraftsOffer(app.window()));
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->isVisible());
+        QVERIFY(app.navigator()->location() == RoutePaths::workspaces);
+        QCOMPARE(TestSupport::run(EditorDrafts::places(app.registry().read(databaseProvider))).size(), 1);
+    }
+
+    // Text typed in a new record and discarded in the question the window's close asks is gone:
+    // the program ends keeping no draft of it.
+    void discardingAtTheWindowsCloseKeepsNothing_data() {
+        QTest::addColumn<QList<RouteId>>("chain");
+        QTest::newRow("a new note") << QList<RouteId>{RouteId::Workspaces, RouteId::Workspace,
+                                                      RouteId::NoteAdd};
+        QTest::newRow("a new alarm") << QList<RouteId>{RouteId::Workspaces, RouteId::Workspace,
+                                                       RouteId::Alarms, RouteId::AlarmAdd};
+        QTest::newRow("a stored event")
+            << QList<RouteId>{RouteId::Workspaces, RouteId::Workspace, RouteId::Events, RouteId::EventEdit};
+    }
+    void discardingAtTheWindowsCloseKeepsNothing() {
+        QFETCH(QList<RouteId>, chain);
+        WalkedApp app;
+        RouteWalk walk(app);
+        QVERIFY(walk.start());
+        QVERIFY(walk.open(chain));
+        auto* editor = qobject_cast<EditorPage*>(app.navigator()->currentPage());
+        QVERIFY(editor && RouteWalk::typeInto(editor, kTyped));
+        walk.expectQuestions(t().discard());
+        app.window()->close();
+        QTRY_VERIFY(!app.window()->isVisible());
+        QCOMPARE(walk.questionsAsked(), 1);
+        userPause();
+        QCOMPARE(TestSupport::run(EditorDrafts::places(app.registry().read(databaseProvider))),
+                 QStringList());
+    }
+
+    // A draft whose record was deleted before the next start (another device deleted it) is
+    // offered once, as a new record: the offer says so, its Open shows the text in the editor of
+    // a new one, and nothing is said of it again.
+    void aDraftOfADeletedRecordIsOfferedOnceAsANewOne_data() {
+        QTest::addColumn<bool>("deletedBySync");
+        QTest::newRow("deleted before the start") << false;
+        // The first cycle after the sign-in brings the deletion after the offer showed.
+        QTest::newRow("deleted by a cycle after the offer") << true;
+    }
+    void aDraftOfADeletedRecordIsOfferedOnceAsANewOne() {
+        QFETCH(bool, deletedBySync);
+        const QTemporaryDir home;
+        keepTypingAndEnd(home.path(),
+                         {RouteId::Workspaces, RouteId::Workspace, RouteId::Events, RouteId::EventEdit});
+        if (!deletedBySync) {
+            AppDatabase store(DatabaseConnection::atPath(storeIn(home.path())));
+            TestSupport::run(store.customStatement(QStringLiteral("DELETE FROM events")));
+            (void)store.finishPendingWork();
+        }
+        {
+            WalkedApp app(home.path());
+            QWidget* offer = offerAfterSignIn(app);
+            QVERIFY(offer);
+            if (deletedBySync) {
+                QCOMPARE(offer->accessibleName(), t().draftsKept());
+                // As a pull removes a record deleted elsewhere, in the middle of a cycle.
+                TestSupport::run(app.registry()
+                                     .read(databaseProvider)
+                                     ->customStatement(QStringLiteral("DELETE FROM events")));
+                spawn(app.registry().read(syncServiceProvider)->syncNow(), QStringLiteral("test cycle"));
+            }
+            const QString told = t().draftOfDeletedRecord(
+                SyncStatusText::names({{QStringLiteral("Event"), QStringLiteral("Walk")}}));
+            QTRY_COMPARE(offer->accessibleName(), told);
+            press(offer->findChild<QAbstractButton*>(QStringLiteral("draftOfferOpen")), Press::Reader);
+            EditorPage* editor = nullptr;
+            QTRY_VERIFY((editor = qobject_cast<EditorPage*>(app.navigator()->currentPage())) &&
+                        !editor->isLoading() && !editor->isNotFound());
+            QTRY_VERIFY(!RouteWalk::textsOf(editor).filter(kTyped).isEmpty());
+            QVERIFY(app.navigator()->location().endsWith(QStringLiteral("/event/add")));
+            // Still undecided when the session ends again.
+            SessionEnd::leaveWithoutAsking(app.window());
+        }
+        // Offered at the next start as any draft, the deletion not told again.
+        WalkedApp app(home.path());
+        QWidget* offer = offerAfterSignIn(app);
+        QVERIFY(offer);
+        QCOMPARE(offer->accessibleName(), t().draftsKept());
     }
 };
 

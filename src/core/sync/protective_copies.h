@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace SyncKinds {
 struct Kind;
@@ -37,6 +38,22 @@ struct Dropped {
     // The server version this device last saw of it.
     QString version;
 };
+// The copy kept beside a record opened in an editor over typed text that is not saved, and its
+// title.
+struct KeptBeside {
+    ProtectiveCopy copy;
+    QString title;
+};
+// Keeps the record as stored now beside it as a copy of its own, as a pull keeps another
+// device's version beside a record edited here: for an editor about to show typed text that was
+// begun on an older version of the record (a draft kept when the editor went). The copy takes the
+// first free title of `firstPattern` and `numberedPattern` (as CopyTitles::Patterns); none when
+// the record is gone, or when a copy of that title holds the record's text already.
+std::optional<KeptBeside> keepStoredBeside(Transaction& tx, const SyncKinds::Kind& kind,
+                                           const QString& localId, const QString& firstPattern,
+                                           const QString& numberedPattern, qint64 nowSeconds,
+                                           const NoteHtmlConverter& toHtml);
+
 // Deletes each copy that still holds exactly what it was made with while its record still holds
 // the version it was made beside: the same text twice. A copy the user or another device changed
 // since stays, and so does one whose record moved on (a save, a later pull).

@@ -787,6 +787,35 @@ void SyncManager::editorLeft(const QString& typeKey, const QString& localId, boo
     spawn(dropProtectiveCopies(std::move(copies)), QStringLiteral("SyncManager.dropProtectiveCopies"));
 }
 
+QCoro::Task<std::optional<SyncRecordName>> SyncManager::keepCopyForEditor(QString typeKey, QString localId) {
+    const SyncKinds::Kind* kind = SyncKinds::byTypeKey(typeKey);
+    if (!kind || SyncKinds::onConflict(*kind) != SyncKinds::OnConflict::KeepCopy)
+        co_return std::nullopt;
+    const quint64 generation = _generation->load();
+    std::function<std::optional<ProtectiveCopies::KeptBeside>(Transaction&)> keep =
+        [kind, localId, first = t().fromAnotherDevice(QStringLiteral("%1")),
+         numbered = t().fromAnotherDeviceNumbered(QStringLiteral("%1"), QStringLiteral("%2")),
+         now = Clock::current().nowSecs(), convert = _o.toHtml](Transaction& tx) {
+            return ProtectiveCopies::keepStoredBeside(tx, *kind, localId, first, numbered, now, convert);
+        };
+    std::optional<ProtectiveCopies::KeptBeside> kept;
+    try {
+        QCoro::Task<std::optional<ProtectiveCopies::KeptBeside>> keeping =
+            _o.db->inTransaction<std::optional<ProtectiveCopies::KeptBeside>>(
+                guarded(generation, std::move(keep)));
+        kept = co_await std::move(keeping);
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Could not keep a copy for an editor: ") + QString::fromUtf8(e.what()),
+                 kScreen);
+        co_return std::nullopt;
+    }
+    if (!kept)
+        co_return std::nullopt;
+    // Sent with the next cycle, as any record made here.
+    _protectiveCopies[typeKey + QLatin1Char('/') + localId].append(kept->copy);
+    co_return SyncRecordName{QString::fromLatin1(kind->model), kept->title};
+}
+
 QCoro::Task<> SyncManager::dropProtectiveCopies(QList<ProtectiveCopy> copies) {
     const quint64 generation = _generation->load();
     const std::optional<QString> owner = _storeHolder;

@@ -69,6 +69,7 @@ public:
     int queuedServerDeletes() const override;
     bool serverDeleteQueued(const QString& model, const QString& serverId) const override;
     void editorLeft(const QString& typeKey, const QString& localId, bool saved) override;
+    QCoro::Task<std::optional<SyncRecordName>> keepCopyForEditor(QString typeKey, QString localId) override;
     // The program is closing: the running cycle stops at its next record without writing (a pull
     // is fetched again next time, what a push did not send stays flagged), and none starts again.
     void finishWorkInFlight() override;

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <qcorotask.h>
 
 // How one requested sync cycle ended, so that a screen that started it can tell the user what
@@ -69,6 +70,15 @@ public:
     // without a save, a copy of another device's version that a pull made only to keep that text
     // (the record took the same version) is dropped, unless it changed since.
     virtual void editorLeft(const QString& /*typeKey*/, const QString& /*localId*/, bool /*saved*/) {}
+    // An editor of a record of a kind kept twice on a conflict is about to show typed text begun
+    // on an older version of it (a draft), where the record changed since: the record as stored
+    // now is kept beside it as a copy, as a pull keeps another device's version, and dropped as
+    // such a copy is when the editor is left without a save. The copy's name; none when none was
+    // made.
+    virtual QCoro::Task<std::optional<SyncRecordName>> keepCopyForEditor(QString /*typeKey*/,
+                                                                         QString /*localId*/) {
+        co_return std::nullopt;
+    }
 
     // Published after every change; nothing shows it, but tests and diagnostics read it.
     const SyncState& syncState() const { return _syncState; }

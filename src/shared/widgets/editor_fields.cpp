@@ -35,6 +35,13 @@ EditorFields::Values EditorFields::values() const {
     return out;
 }
 
+EditorFields::Values EditorFields::filledValues() const {
+    Values out;
+    for (const Field& field : _fields)
+        out.insert(field.name, field.filled);
+    return out;
+}
+
 void EditorFields::show(const Values& values) {
     for (const Field& field : _fields) {
         const auto value = values.constFind(field.name);

@@ -34,6 +34,8 @@ public:
     // filled with stays the unchanged state, so the values shown count as the user's changes).
     Values values() const;
     void show(const Values& values);
+    // What each input was filled with (the record as the form last showed it unchanged).
+    Values filledValues() const;
 
     // The record as now stored (`stored`, by name) fills the inputs the user left alone, and is
     // their unchanged state from now on. Returns the names of the inputs the user changed whose

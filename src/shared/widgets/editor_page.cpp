@@ -4,6 +4,7 @@
 #include "core/managers/user_activity_logger.h"
 #include "core/providers/registry.h"
 #include "core/router/route_location.h"
+#include "core/router/ui/navigator_steps.h"
 #include "core/router/ui/root_navigator.h"
 #include "core/services/editor_drafts.h"
 #include "core/sync/sync_kinds.h"
@@ -162,15 +163,22 @@ void EditorPage::refill(bool pulled) {
     spawn(refillAfterPull(pulled), objectName() + QStringLiteral(".refill"));
 }
 
-QCoro::Task<> EditorPage::refillAfterPull(bool counted) {
+QCoro::Task<std::optional<EditorFields::Values>> EditorPage::readStoredValues() {
     QPointer<EditorPage> self(this);
-    std::optional<EditorFields::Values> stored;
     try {
-        stored = co_await storedValues();
+        QCoro::Task<std::optional<EditorFields::Values>> reading = storedValues();
+        co_return co_await std::move(reading);
     } catch (const std::exception& e) {
         if (self)
             EditorSupport::logReadFailure(activityLog(), objectName(), e);
     }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> EditorPage::refillAfterPull(bool counted) {
+    QPointer<EditorPage> self(this);
+    QCoro::Task<std::optional<EditorFields::Values>> reading = readStoredValues();
+    const std::optional<EditorFields::Values> stored = co_await std::move(reading);
     if (!self)
         co_return;
     applyRefill(stored);
@@ -252,6 +260,8 @@ QCoro::Task<bool> EditorPage::confirmsDiscard() {
     const bool discard = co_await _confirmDiscard(this);
     if (!self)
         co_return false;
+    if (discard)
+        _discarded = draftValues();
     co_return discard;
 }
 
@@ -378,28 +388,63 @@ void EditorPage::keepTypedWork() {
 void EditorPage::keepOrDropDraft() {
     if (_draftFinal || _loading || _saving || !_registry.contains(databaseProvider))
         return;
-    const QString place = draftPlace();
-    if (place.isEmpty())
+    const DraftPlace where = draftPlace();
+    if (where.place.isEmpty())
         return;
     AppDatabase* store = _registry.read(databaseProvider);
-    if (!_leaving && !_notFound && hasUnsavedChanges() && !keepsChangesItself()) {
-        _draftKeptAt = place;
-        spawn(EditorDrafts::keep(store, place, draftValues()), objectName() + QStringLiteral(".keepDraft"));
+    // The user's Discard holds for what it was given to, however the editor goes afterwards.
+    const bool discarded = _discarded && *_discarded == draftValues();
+    if (!_leaving && !discarded && !_notFound && hasUnsavedChanges() && !keepsChangesItself()) {
+        _draftKeptAt = where.place;
+        spawn(EditorDrafts::keep(store, where.place, draftNow(where)),
+              objectName() + QStringLiteral(".keepDraft"));
     } else if (!_draftKeptAt.isEmpty()) {
         spawn(EditorDrafts::drop(store, std::exchange(_draftKeptAt, QString())),
               objectName() + QStringLiteral(".dropDraft"));
     }
 }
 
+EditorFields::Values EditorPage::draftBase() const {
+    return _fields.isEmpty() ? _draftBase : _fields.filledValues();
+}
+
+EditorDrafts::Draft EditorPage::draftNow(const DraftPlace& where) const {
+    EditorDrafts::Draft draft;
+    const EditorFields::Values now = draftValues();
+    const EditorFields::Values base = draftBase();
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        const QString before = base.value(it.key());
+        if (it.value() == before)
+            continue;
+        draft.changed.insert(it.key(), it.value());
+        // A change restored over a record changed elsewhere too was made from what the draft
+        // said, not from what the form was filled with since.
+        const auto restored = _draftFrom.constFind(it.key());
+        if (restored == _draftFrom.cend())
+            draft.from.insert(it.key(), before);
+        else if (*restored)
+            draft.from.insert(it.key(), **restored);
+    }
+    if (where.recordId) {
+        draft.kind = _syncType;
+        draft.recordId = *where.recordId;
+        draft.title = base.value(QStringLiteral("title"), base.value(QStringLiteral("name")));
+        draft.form = now;
+        draft.newPattern = where.newPattern;
+        draft.workspaceId = where.workspaceId;
+    }
+    return draft;
+}
+
 QCoro::Task<> EditorPage::offerDraft() {
-    const QString place = draftPlace();
-    if (place.isEmpty() || _notFound || _loadFailed || !_registry.contains(databaseProvider))
+    const DraftPlace where = draftPlace();
+    if (where.place.isEmpty() || _loadFailed || !_registry.contains(databaseProvider))
         co_return;
     QPointer<EditorPage> self(this);
-    std::optional<EditorFields::Values> draft;
+    std::optional<EditorDrafts::Draft> draft;
     try {
-        QCoro::Task<std::optional<EditorFields::Values>> reading =
-            EditorDrafts::find(_registry.read(databaseProvider), place);
+        QCoro::Task<std::optional<EditorDrafts::Draft>> reading =
+            EditorDrafts::find(_registry.read(databaseProvider), where.place);
         draft = co_await std::move(reading);
     } catch (const std::exception& e) {
         if (self)
@@ -408,19 +453,137 @@ QCoro::Task<> EditorPage::offerDraft() {
     }
     if (!self || !draft)
         co_return;
+    if (_notFound) {
+        spawn(settleDraftOfGoneRecord(std::move(*draft), where), objectName() + QStringLiteral(".goneDraft"));
+        co_return;
+    }
     // Kept until the user saves or leaves this editor.
-    _draftKeptAt = place;
+    _draftKeptAt = where.place;
     // What the user began typing meanwhile wins.
     if (_loading || _saving || hasUnsavedChanges())
         co_return;
-    showDraft(*draft);
-    tellSyncOfChanges();
-    SnackBar::show(this, t().draftRestored());
+    if (_syncedId && !_fields.isEmpty()) {
+        // The draft goes over the record as stored now, should the form have been filled from a
+        // copy read before a pull changed it.
+        QCoro::Task<std::optional<EditorFields::Values>> reading = readStoredValues();
+        const std::optional<EditorFields::Values> stored = co_await std::move(reading);
+        if (!self || _loading || _saving || hasUnsavedChanges())
+            co_return;
+        applyRefill(stored);
+    }
+    restoreDraft(*draft);
 }
 
-QString EditorPage::draftPlaceOf(RouteId add, RouteId edit, const QString& workspaceId,
-                                 const std::optional<QString>& recordId) {
-    return recordId ? routeLocation(edit, {workspaceId, *recordId}) : routeLocation(add, {workspaceId});
+void EditorPage::restoreDraft(const EditorDrafts::Draft& draft) {
+    // The form holds the record as it is now, unchanged.
+    const EditorFields::Values now = draftBase();
+    const bool stored = _syncedId.has_value();
+    EditorFields::Values shown;
+    QStringList clashes;
+    for (auto it = draft.changed.cbegin(); it != draft.changed.cend(); ++it) {
+        const QString current = now.value(it.key());
+        if (it.value() == current)
+            continue;
+        shown.insert(it.key(), it.value());
+        const auto before = draft.from.constFind(it.key());
+        // Changed only by the user, or a new record: nothing else to weigh it against.
+        if (!stored || (before != draft.from.cend() && *before == current))
+            continue;
+        // Changed elsewhere too, or not known (a draft kept before the drafts said what a change
+        // was made from): told as a change made on two devices is.
+        clashes << it.key();
+        _draftFrom.insert(it.key(),
+                          before != draft.from.cend() ? std::optional<QString>(*before) : std::nullopt);
+    }
+    // Nothing the record does not hold already: nothing is left undecided.
+    if (shown.isEmpty())
+        return;
+    showDraft(shown);
+    tellSyncOfChanges();
+    QString told = t().draftRestored();
+    if (clashes.isEmpty()) {
+        SnackBar::show(this, told);
+        return;
+    }
+    if (_syncCopies) {
+        spawn(keepBothVersions(told), objectName() + QStringLiteral(".keepBoth"));
+        return;
+    }
+    for (const QString& name : std::as_const(clashes))
+        told += QLatin1Char('\n') +
+                t().syncFormKeepsYourValue(SyncStatusText::fieldName(name),
+                                           SyncStatusText::fieldValue(name, now.value(name)),
+                                           SyncStatusText::fieldValue(name, shown.value(name)));
+    SnackBar::show(this, told);
+}
+
+QCoro::Task<> EditorPage::keepBothVersions(QString told) {
+    QPointer<EditorPage> self(this);
+    std::optional<SyncRecordName> copy;
+    if (_syncedId) {
+        QCoro::Task<std::optional<SyncRecordName>> keeping =
+            _registry.read(syncServiceProvider)->keepCopyForEditor(_syncType, *_syncedId);
+        copy = co_await std::move(keeping);
+    }
+    if (!self)
+        co_return;
+    if (copy)
+        told += QLatin1Char('\n') + t().syncKeptBothVersions(SyncStatusText::titles({*copy}));
+    SnackBar::show(this, told);
+}
+
+QCoro::Task<> EditorPage::settleDraftOfGoneRecord(EditorDrafts::Draft draft, DraftPlace where) {
+    QPointer<EditorPage> self(this);
+    AppDatabase* store = _registry.read(databaseProvider);
+    QList<EditorDrafts::Moved> moved;
+    try {
+        // A draft kept before the drafts named their record: this editor knows it.
+        if (draft.recordId.isEmpty() && where.recordId) {
+            draft.kind = _syncType;
+            draft.recordId = *where.recordId;
+            draft.title =
+                draft.changed.value(QStringLiteral("title"), draft.changed.value(QStringLiteral("name")));
+            draft.form = draft.changed;
+            draft.newPattern = where.newPattern;
+            draft.workspaceId = where.workspaceId;
+            QCoro::Task<> naming = EditorDrafts::keep(store, where.place, draft);
+            co_await std::move(naming);
+        }
+        QCoro::Task<QList<EditorDrafts::Moved>> settling = EditorDrafts::settleGone(store, where.place);
+        moved = co_await std::move(settling);
+    } catch (const std::exception& e) {
+        if (self)
+            EditorSupport::logReadFailure(activityLog(), objectName(), e);
+        co_return;
+    }
+    if (!self || moved.isEmpty())
+        co_return;
+    const EditorDrafts::Moved& gone = moved.constFirst();
+    const QString told = t().draftOfDeletedRecord(SyncStatusText::names({{_syncModel, gone.title}}));
+    // Said where the record was looked for, and kept there with the way to the new one.
+    _notFoundText->setText(_notFoundText->text() + QLatin1Char('\n') + told);
+    if (!gone.to.startsWith(QLatin1Char('/')))
+        co_return;
+    auto* open = new QPushButton(t().openAction(), _notFoundView);
+    open->setObjectName(QStringLiteral("openKeptDraft"));
+    open->setAccessibleDescription(told);
+    auto* column = static_cast<QVBoxLayout*>(_notFoundView->layout());
+    column->insertWidget(column->indexOf(_notFoundBack), open, 0, Qt::AlignCenter);
+    setTabOrder(open, _notFoundBack);
+    connect(open, &QPushButton::clicked, this, [this, to = gone.to] {
+        RootNavigator* navigator = NavigatorSteps::nearest(this);
+        navigateBack();
+        if (navigator)
+            navigator->push(to);
+    });
+    if (_notFoundBack->hasFocus())
+        open->setFocus(Qt::OtherFocusReason);
+}
+
+EditorPage::DraftPlace EditorPage::draftPlaceOf(RouteId add, RouteId edit, const QString& workspaceId,
+                                                const std::optional<QString>& recordId) {
+    return {recordId ? routeLocation(edit, {workspaceId, *recordId}) : routeLocation(add, {workspaceId}),
+            recordId, routeDef(add).pattern, workspaceId};
 }
 
 void EditorPage::showDraft(const EditorFields::Values& draft) {
@@ -475,6 +638,7 @@ void EditorPage::showLoaded(const std::function<QWidget*()>& buildForm) {
         QWidget* form = buildForm();
         keepSnapshot();
         _fields.keep();
+        keepDraftBase();
         tellSyncOfChanges();
         showView(form);
     }
@@ -532,6 +696,7 @@ void EditorPage::beginSave() {
 
 void EditorPage::saveSucceeded() {
     _saving = false;
+    _draftFrom.clear();
     showSaveState();
     markSaved();
     tellSyncOfChanges();

@@ -2,10 +2,12 @@
 
 #include "core/router/route_table.h"
 #include "core/router/ui/leave_guard.h"
+#include "core/services/editor_drafts.h"
 #include "core/sync/sync_state.h"
 #include "shared/widgets/editor_fields.h"
 #include "shared/widgets/editor_support.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -125,19 +127,40 @@ protected:
     // construction (EditorSupport::reportSaveFailure).
     virtual void reportSaveFailure(const std::exception& error);
 
-    // Where the editor's draft is kept: what was typed when it went without the user saving or
-    // discarding it (the session ended, the server signed the user out, a page came over it). The
-    // location that opens this editor for this record (or a new one), so that a draft can be
-    // opened again; another text unique to it where no location opens it; empty keeps none. An
-    // editor opened where a draft is kept shows it, as changes of the user's, and says so.
-    virtual QString draftPlace() const { return {}; }
-    // The location of the editor routed by `add` (a new record of workspace `workspaceId`) or by
+    // Where the editor's draft is kept: what the user left undecided when it went without a save
+    // or a discard (the session ended, the server signed the user out, a page came over it).
+    struct DraftPlace {
+        // The location that opens this editor for this record (or a new one), so that a draft can
+        // be opened again; another text unique to it where no location opens it; empty keeps none.
+        QString place;
+        // The record edited (none: a new one).
+        std::optional<QString> recordId;
+        // Where the editor of a new record of the kind opens, for a draft whose record is gone: a
+        // route pattern whose workspace parameter is `workspaceId`, or a place of its own.
+        QString newPattern;
+        QString workspaceId;
+    };
+    // The draft holds the inputs the user changed, with what they held before (see
+    // EditorDrafts::Draft). An editor opened where a draft is kept puts those changes over the
+    // record as it is now and says so: an input changed elsewhere meanwhile and not by the user
+    // stays as it is now; one changed there too follows the kind's rule for a change made on two
+    // devices, told as a pull tells it (the user's value stays in the form, or, for the kinds
+    // kept twice, the record as it is now is kept beside it as a copy).
+    virtual DraftPlace draftPlace() const { return {}; }
+    // The place of the editor routed by `add` (a new record of workspace `workspaceId`) or by
     // `edit` (the record `recordId` of it).
-    static QString draftPlaceOf(RouteId add, RouteId edit, const QString& workspaceId,
-                                const std::optional<QString>& recordId);
-    // What the draft holds, and how the form shows it again: by default the inputs of fields().
+    static DraftPlace draftPlaceOf(RouteId add, RouteId edit, const QString& workspaceId,
+                                   const std::optional<QString>& recordId);
+    // The inputs by name as the form shows them, and how the form shows some of them again: by
+    // default the inputs of fields().
     virtual EditorFields::Values draftValues() const { return _fields.values(); }
     virtual void showDraft(const EditorFields::Values& draft);
+    // What draftValues() were when the form last held no change of the user's: what fields() were
+    // filled with, or, for an editor naming no inputs there, what it kept with keepDraftBase().
+    EditorFields::Values draftBase() const;
+    // For an editor naming no inputs in fields(): the form holds no change of the user's now (it
+    // was just filled with the record, or saved).
+    void keepDraftBase() { _draftBase = draftValues(); }
     // An editor that saves its changes by itself when it goes (a stored note) keeps no draft.
     virtual bool keepsChangesItself() const { return false; }
 
@@ -261,6 +284,9 @@ private:
     // what a pull wrote (`pulled`).
     void refill(bool pulled);
     QCoro::Task<> refillAfterPull(bool counted);
+    // The record as stored now (storedValues()); none when it is gone, or could not be read (which
+    // is logged).
+    QCoro::Task<std::optional<EditorFields::Values>> readStoredValues();
     void applyRefill(const std::optional<EditorFields::Values>& stored);
     // The editor goes without its record's typed text saved (or with it saved): the sync engine
     // forgets, or drops, the copies kept for it.
@@ -271,8 +297,17 @@ private:
     // At a hide, and at the session's end: keeps what is typed as the draft, or drops a draft the
     // user has since saved or discarded.
     void keepOrDropDraft();
+    // The draft of what the form holds now.
+    EditorDrafts::Draft draftNow(const DraftPlace& where) const;
     // Once the form is loaded: a draft kept for this place fills it.
     QCoro::Task<> offerDraft();
+    // The draft's changes over the form filled with the record as it is now.
+    void restoreDraft(const EditorDrafts::Draft& draft);
+    // The record of a draft is gone: the draft becomes the draft of a new record, told once.
+    QCoro::Task<> settleDraftOfGoneRecord(EditorDrafts::Draft draft, DraftPlace where);
+    // A restored change clashes with the record as it is now, of a kind kept twice: the record as
+    // it is now is kept beside it as a copy, and `told` says so.
+    QCoro::Task<> keepBothVersions(QString told);
 
     QStackedLayout* _stack;
     QWidget* _notFoundView;
@@ -312,4 +347,13 @@ private:
     QString _draftKeptAt;
     // The program's end kept the draft (leaveUnasked): nothing changes it any more.
     bool _draftFinal = false;
+    // See keepDraftBase().
+    EditorFields::Values _draftBase;
+    // What the form held when the user last agreed to discard it: while it still holds that, no
+    // draft keeps it, whatever ends the editor afterwards (the window's close that asked, the
+    // program's end).
+    std::optional<EditorFields::Values> _discarded;
+    // Inputs a restored draft changed whose record had changed elsewhere too: what the draft said
+    // they held before the user's change (none: not known), kept for the next draft of them.
+    QHash<QString, std::optional<QString>> _draftFrom;
 };

@@ -9,6 +9,7 @@
 #include "core/platform/url_opener.h"
 #include "core/providers/selected_user_provider.h"
 #include "core/sync/sync_kinds.h"
+#include "core/sync/sync_status_text.h"
 #include "core/utils/spawn.h"
 #include "features/events/providers/event_provider.h"
 #include "features/events/screens/event_add_edit_page.h"
@@ -25,6 +26,8 @@
 #include "features/timelines/screens/timeline_add_edit_page.h"
 #include "features/workspaces/providers/workspace_providers.h"
 #include "features/workspaces/screens/workspace_add_edit_page.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
 #include "shared/widgets/snack_bar.h"
 #include "shared/widgets/themed_text_field.h"
 #include "support/answered.h"
@@ -34,9 +37,11 @@
 #include "support/test_main.h"
 
 #include <QCheckBox>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -114,7 +119,11 @@ struct Homes {
     }
     EditorPage* show(EditorPage* page) {
         editor = page;
-        editor->setBackStep([] {});
+        // Left, the editor goes from view, as the navigator takes it away.
+        editor->setBackStep([page = QPointer<EditorPage>(page)] {
+            if (page)
+                page->hide();
+        });
         layout->addWidget(editor);
         window.show();
         [&] { QTRY_VERIFY(!editor->isLoading()); }();
@@ -241,6 +250,26 @@ Form form(const QString& name) {
         },
         [](EditorPage* e) { TestSupport::run(static_cast<ThemeAddEditPage*>(e)->save()); }};
 }
+// The form's record made on home A and synced to the server and home B: its local id on A and
+// its server id.
+std::pair<QString, QString> sharedRecord(Homes& h, const Form& f) {
+    const QString id = f.create(h);
+    h.a->settle();
+    [&] { QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done); }();
+    const QString serverId = h.serverIdOf(f.table, id);
+    [&] { QVERIFY(!serverId.isEmpty()); }();
+    [&] { QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done); }();
+    return {id, serverId};
+}
+
+// Saved on home A, and synced to the server and on to home B.
+void saveAndSyncBoth(Homes& h, const Form& f, EditorPage* page) {
+    f.save(page);
+    h.a->settle();
+    [&] { QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done); }();
+    [&] { QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done); }();
+}
+
 // What A typed and what B changed, both on the server and in both stores.
 void keptBothEverywhere(Homes& h, const Form& f, const QString& serverId) {
     const QStringList both{QStringLiteral("Typed on A"), f.pulledValue};
@@ -251,6 +280,40 @@ void keptBothEverywhere(Homes& h, const Form& f, const QString& serverId) {
         QCOMPARE((QStringList{Homes::column(*device, f.table, f.typedColumn, serverId),
                               Homes::column(*device, f.table, f.pulledColumn, serverId)}),
                  both);
+}
+
+// The editor goes as it goes when the program ends (SIGTERM): what the user left undecided is
+// kept as its draft, which reaches the store before anything asked of it afterwards.
+void keepDraft(Homes& h) {
+    h.editor->leaveUnasked();
+    delete h.editor;
+}
+
+// The draft home A kept last, as the store holds it.
+QJsonObject lastDraft(Homes& h) {
+    const QString text = Homes::text(
+        *h.a, QStringLiteral("SELECT \"draft\" FROM \"editor_drafts\" ORDER BY \"seq\" DESC LIMIT 1"));
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QStringList draftPlacesOn(SyncDevice& device) {
+    QStringList places;
+    for (const SqlRow& row : TestSupport::run(device.db().customSelect(
+             QStringLiteral("SELECT \"place\" FROM \"editor_drafts\" ORDER BY \"seq\""))))
+        places << row.at(0).toText();
+    return places;
+}
+
+// An event of home A that the server and home B have too; its local id on A and its server id.
+std::pair<QString, QString> sharedEvent(Homes& h) {
+    const QString id = QStringLiteral("ev_dentist");
+    h.a->exec(QStringLiteral("INSERT INTO events (id, user_id, workspace_id, title, description, date, "
+                             "recurrence, is_completed, created_at, updated_at, needs_push) VALUES (?, ?, ?, "
+                             "'Dentist', 'bring X-rays', 1741532400, 'none', 0, 1600000000, 1600000000, 1)"),
+              {SqlValue(id), SqlValue(h.server->user(kUser)->id), SqlValue(Homes::workspaceOn(*h.a))});
+    [&] { QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done); }();
+    [&] { QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done); }();
+    return {id, h.serverIdOf(QStringLiteral("events"), id)};
 }
 
 } // namespace
@@ -299,12 +362,7 @@ private Q_SLOTS:
         QFETCH(QString, editor);
         Homes h;
         const Form f = form(editor);
-        const QString id = f.create(h);
-        h.a->settle();
-        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
-        const QString serverId = h.serverIdOf(f.table, id);
-        QVERIFY(!serverId.isEmpty());
-        QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
+        const auto [id, serverId] = sharedRecord(h, f);
 
         EditorPage* page = f.open(h, id);
         f.type(page, QStringLiteral("Typed on A"));
@@ -313,10 +371,7 @@ private Q_SLOTS:
         QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
         // The form shows what the other device changed, and keeps what was typed.
         QTRY_COMPARE(f.shown(page), f.pulledValue);
-        f.save(page);
-        h.a->settle();
-        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
-        QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
+        saveAndSyncBoth(h, f, page);
 
         keptBothEverywhere(h, f, serverId);
     }
@@ -331,11 +386,7 @@ private Q_SLOTS:
         QFETCH(QString, editor);
         Homes h;
         const Form f = form(editor);
-        const QString id = f.create(h);
-        h.a->settle();
-        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
-        const QString serverId = h.serverIdOf(f.table, id);
-        QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
+        const auto [id, serverId] = sharedRecord(h, f);
 
         EditorPage* page = f.open(h, id);
         f.type(page, QStringLiteral("Typed on A"));
@@ -359,6 +410,233 @@ private Q_SLOTS:
         QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
 
         keptBothEverywhere(h, f, serverId);
+    }
+
+    void aRestoredDraftLeavesTheOtherDevicesChange_data() {
+        QTest::addColumn<QString>("editor");
+        // Whether home B's change reaches home A after the draft was kept, or while the form was
+        // still open (the form then showed it before the draft was kept).
+        QTest::addColumn<bool>("pulledUnderTheForm");
+        for (const char* name : {"workspace", "timeline", "summary"}) {
+            QTest::addRow("%s, changed elsewhere after the draft", name)
+                << QString::fromLatin1(name) << false;
+            QTest::addRow("%s, changed elsewhere under the form", name) << QString::fromLatin1(name) << true;
+        }
+    }
+
+    // Home A's form is typed in and goes with the program's end, keeping a draft; home B changes
+    // another field of the record. The draft holds the field typed (and what it held before)
+    // only; opened again on A, it shows over the record as it is now, so B's change stays, and a
+    // save keeps both, on the server and on both homes.
+    void aRestoredDraftLeavesTheOtherDevicesChange() {
+        QFETCH(QString, editor);
+        QFETCH(bool, pulledUnderTheForm);
+        Homes h;
+        const Form f = form(editor);
+        const auto [id, serverId] = sharedRecord(h, f);
+        const QString typedBefore = Homes::column(*h.a, f.table, f.typedColumn, serverId);
+
+        EditorPage* page = f.open(h, id);
+        f.type(page, QStringLiteral("Typed on A"));
+        if (pulledUnderTheForm) {
+            h.changeOnB(f.table, f.pulledColumn, f.pulledValue, serverId);
+            QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
+            QTRY_COMPARE(f.shown(page), f.pulledValue);
+        }
+        keepDraft(h);
+        const QJsonObject draft = lastDraft(h);
+        QCOMPARE(draft.value(QStringLiteral("changed")).toObject(),
+                 (QJsonObject{{f.typedColumn, QStringLiteral("Typed on A")}}));
+        QCOMPARE(draft.value(QStringLiteral("from")).toObject(), (QJsonObject{{f.typedColumn, typedBefore}}));
+        if (!pulledUnderTheForm) {
+            h.changeOnB(f.table, f.pulledColumn, f.pulledValue, serverId);
+            QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
+        }
+
+        page = f.open(h, id);
+        QTRY_VERIFY(page->hasUnsavedChanges());
+        QCOMPARE(f.shown(page), f.pulledValue);
+        QCOMPARE(h.snack(), t().draftRestored());
+        saveAndSyncBoth(h, f, page);
+        keptBothEverywhere(h, f, serverId);
+        QCOMPARE(draftPlacesOn(*h.a), QStringList());
+    }
+
+    void aDraftOfAFieldChangedElsewhereTooIsTold_data() {
+        QTest::addColumn<QString>("editor");
+        // A draft of the version before, which held every input and not what they were changed
+        // from, is read too: each input that differs from the record now is told the same way.
+        QTest::addColumn<bool>("earlierDraft");
+        QTest::newRow("workspace") << QStringLiteral("workspace") << false;
+        QTest::newRow("summary") << QStringLiteral("summary") << false;
+        QTest::newRow("workspace, a draft of the version before") << QStringLiteral("workspace") << true;
+    }
+
+    // The draft changed a field that home B changed too: as a pull does while the form is open,
+    // the form keeps the user's value and says which value it replaces on saving.
+    void aDraftOfAFieldChangedElsewhereTooIsTold() {
+        QFETCH(QString, editor);
+        QFETCH(bool, earlierDraft);
+        Homes h;
+        const Form f = form(editor);
+        const auto [id, serverId] = sharedRecord(h, f);
+        const auto description = [&f](EditorPage* page) {
+            return f.kind == QLatin1String("workspaces")
+                       ? static_cast<WorkspaceAddEditPage*>(page)->descriptionField()
+                       : static_cast<SummaryAddEditPage*>(page)->descriptionField();
+        };
+
+        EditorPage* page = f.open(h, id);
+        description(page)->setText(QStringLiteral("Typed on A"));
+        keepDraft(h);
+        if (earlierDraft) {
+            // As the version before kept it: every input by name.
+            const QJsonObject form = lastDraft(h).value(QStringLiteral("form")).toObject();
+            QVERIFY(!form.isEmpty());
+            h.a->exec(QStringLiteral("UPDATE \"editor_drafts\" SET \"draft\" = ?"),
+                      {SqlValue(QString::fromUtf8(QJsonDocument(form).toJson(QJsonDocument::Compact)))});
+        }
+        h.changeOnB(f.table, f.pulledColumn, f.pulledValue, serverId);
+        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
+
+        page = f.open(h, id);
+        QTRY_VERIFY(page->hasUnsavedChanges());
+        QCOMPARE(description(page)->text(), QStringLiteral("Typed on A"));
+        const QString told = t().syncFormKeepsYourValue(
+            SyncStatusText::fieldName(f.pulledColumn),
+            SyncStatusText::fieldValue(f.pulledColumn, f.pulledValue),
+            SyncStatusText::fieldValue(f.pulledColumn, QStringLiteral("Typed on A")));
+        QVERIFY2(h.snack().contains(told), qPrintable(h.snack()));
+        // Nothing else of the record moved back.
+        f.save(page);
+        h.a->settle();
+        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(h.onServer(f.kind, f.pulledColumn, serverId), QStringLiteral("Typed on A"));
+        QCOMPARE(h.onServer(f.kind, f.typedColumn, serverId),
+                 Homes::column(*h.b, f.table, f.typedColumn, serverId));
+    }
+
+    void aDraftOfAKindKeptTwice_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("save");
+        QTest::newRow("another field than elsewhere") << QStringLiteral("title") << true;
+        QTest::newRow("the field changed elsewhere, saved") << QStringLiteral("description") << true;
+        QTest::newRow("the field changed elsewhere, discarded") << QStringLiteral("description") << false;
+    }
+
+    // An event's draft over home B's change: B's change of another field stays; where B changed
+    // the field the draft changed, both versions are kept as the engine keeps them, the record as
+    // it is now beside the form as a copy, named to the user. Saved, the record holds the draft's
+    // text and the copy B's; discarded, the copy goes and the record holds B's version.
+    void aDraftOfAKindKeptTwice() {
+        QFETCH(QString, typed);
+        QFETCH(bool, save);
+        Homes h;
+        const auto [id, serverId] = sharedEvent(h);
+        const QString ws = Homes::workspaceOn(*h.a);
+        const bool clash = typed == QLatin1String("description");
+        const QString mine = clash ? QStringLiteral("bring the forms") : QStringLiteral("Dentist at 3");
+
+        auto* form =
+            static_cast<EventAddEditPage*>(h.show(new EventAddEditPage(*h.registry, ws, id, &h.window)));
+        (clash ? form->descriptionField() : form->titleField())->setText(mine);
+        QVERIFY(form->hasUnsavedChanges());
+        keepDraft(h);
+        h.changeOnB(QStringLiteral("events"), QStringLiteral("description"), QStringLiteral("bring the card"),
+                    serverId);
+        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
+
+        form = static_cast<EventAddEditPage*>(h.show(new EventAddEditPage(*h.registry, ws, id, &h.window)));
+        QTRY_VERIFY(form->hasUnsavedChanges());
+        const QString copyTitle = QStringLiteral("Dentist (from another device)");
+        const QString copies =
+            QStringLiteral("SELECT COUNT(*) FROM events WHERE title = '%1'").arg(copyTitle);
+        if (clash) {
+            QCOMPARE(form->descriptionField()->text(), mine);
+            QTRY_COMPARE(h.a->scalar(copies), 1);
+            QTRY_VERIFY2(h.snack().contains(copyTitle), qPrintable(h.snack()));
+            QCOMPARE(h.text(*h.a, QStringLiteral("SELECT description FROM events WHERE title = ?"),
+                            {SqlValue(copyTitle)}),
+                     QStringLiteral("bring the card"));
+        } else {
+            QCOMPARE(form->titleField()->text(), mine);
+            QCOMPARE(form->descriptionField()->text(), QStringLiteral("bring the card"));
+            QCOMPARE(h.a->scalar(copies), 0);
+        }
+        if (save) {
+            TestSupport::run(form->_save());
+        } else {
+            form->setDiscardConfirmation([](QWidget*) { return answered(true); });
+            form->requestBack();
+            delete h.editor;
+        }
+        h.a->settle();
+        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
+        const QString description = !save   ? QStringLiteral("bring the card")
+                                    : clash ? mine
+                                            : QStringLiteral("bring the card");
+        for (SyncDevice* device : {h.a.get(), h.b.get()}) {
+            QCOMPARE(
+                Homes::column(*device, QStringLiteral("events"), QStringLiteral("description"), serverId),
+                description);
+            QCOMPARE(Homes::column(*device, QStringLiteral("events"), QStringLiteral("title"), serverId),
+                     save && !clash ? mine : QStringLiteral("Dentist"));
+            QCOMPARE(device->scalar(copies), clash && save ? 1 : 0);
+        }
+        QCOMPARE(draftPlacesOn(*h.a), QStringList());
+    }
+
+    // Home B deletes an event while home A keeps a draft of it. When A's editor finds the event
+    // gone, the draft becomes the draft of a new event, said once; the new event's editor shows
+    // what was typed, and the deleted event is not brought back by itself.
+    void aDraftOfADeletedRecordIsOfferedAsANewOne() {
+        Homes h;
+        const auto [id, serverId] = sharedEvent(h);
+        const QString ws = Homes::workspaceOn(*h.a);
+        auto* form =
+            static_cast<EventAddEditPage*>(h.show(new EventAddEditPage(*h.registry, ws, id, &h.window)));
+        form->titleField()->setText(QStringLiteral("Dentist at 3"));
+        keepDraft(h);
+        TestSupport::run(h.b->engine().deleteFromServer(QStringLiteral("Event"), serverId));
+        h.b->exec(QStringLiteral("DELETE FROM events WHERE server_id = ?"), {SqlValue(serverId)});
+        QCOMPARE(h.b->sync().kind, SyncOutcome::Kind::Done);
+        h.a->engine().checkServerNextCycle();
+        QCOMPARE(h.a->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(h.a->scalar(QStringLiteral("SELECT COUNT(*) FROM events")), 0);
+
+        // Told where the event was looked for, with the way to the new one.
+        const auto told = [&h] {
+            const QString text = t().draftOfDeletedRecord(
+                SyncStatusText::names({{QStringLiteral("Event"), QStringLiteral("Dentist")}}));
+            QStringList shown;
+            for (const QLabel* label : h.editor->findChildren<QLabel*>())
+                shown << label->text();
+            return !shown.filter(text).isEmpty();
+        };
+        form = static_cast<EventAddEditPage*>(h.show(new EventAddEditPage(*h.registry, ws, id, &h.window)));
+        QVERIFY(form->isNotFound());
+        QTRY_VERIFY(told());
+        QTRY_VERIFY(form->findChild<QPushButton*>(QStringLiteral("openKeptDraft")));
+        const QString newPlace = QStringLiteral("/workspace/%1/event/add").arg(ws);
+        QCOMPARE(draftPlacesOn(*h.a), QStringList{newPlace});
+        delete h.editor;
+
+        // Told once: the editor of the deleted event says nothing more.
+        form = static_cast<EventAddEditPage*>(h.show(new EventAddEditPage(*h.registry, ws, id, &h.window)));
+        QVERIFY(form->isNotFound());
+        QCOMPARE(draftPlacesOn(*h.a), QStringList{newPlace});
+        QCoreApplication::processEvents();
+        QVERIFY(!told());
+        QVERIFY(!form->findChild<QPushButton*>(QStringLiteral("openKeptDraft")));
+        delete h.editor;
+
+        form = static_cast<EventAddEditPage*>(
+            h.show(new EventAddEditPage(*h.registry, ws, std::nullopt, &h.window)));
+        QTRY_COMPARE(form->titleField()->text(), QStringLiteral("Dentist at 3"));
+        QCOMPARE(form->descriptionField()->text(), QStringLiteral("bring X-rays"));
+        QVERIFY(form->hasUnsavedChanges());
+        QCOMPARE(h.a->scalar(QStringLiteral("SELECT COUNT(*) FROM events")), 0);
     }
 
     void discardAfterAProtectedEditLeavesTheServersVersion_data() {

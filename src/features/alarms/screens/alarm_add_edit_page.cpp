@@ -506,6 +506,6 @@ void AlarmAddEditPage::reportSaveFailure(const std::exception& error) {
     EditorSupport::showMessage(this, t().alarmSaveError(failure), true);
 }
 
-QString AlarmAddEditPage::draftPlace() const {
+EditorPage::DraftPlace AlarmAddEditPage::draftPlace() const {
     return draftPlaceOf(RouteId::AlarmAdd, RouteId::AlarmEdit, _workspaceId, _alarmId);
 }

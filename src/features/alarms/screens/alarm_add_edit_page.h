@@ -64,7 +64,7 @@ public:
     QString heading() const;
 
 protected:
-    QString draftPlace() const override;
+    DraftPlace draftPlace() const override;
     QString pageTitle() const override { return heading(); }
     void showSaveState() override { refreshControls(); }
     // Says so where the user lands, as the editor leaves.

@@ -148,6 +148,7 @@ QCoro::Task<> EventAddEditPage::reloadIfChangedElsewhere() {
     _reminder = stored->reminderMinutesBefore;
     setCompleted(stored->isCompleted);
     _refilling = false;
+    keepDraftBase();
 }
 
 QString EventAddEditPage::pageTitle() const {
@@ -390,7 +391,7 @@ QCoro::Task<> EventAddEditPage::_save() {
     co_await runSave(write);
 }
 
-QString EventAddEditPage::draftPlace() const {
+EditorPage::DraftPlace EventAddEditPage::draftPlace() const {
     return draftPlaceOf(RouteId::EventAdd, RouteId::EventEdit, _workspaceId, _eventId);
 }
 
@@ -409,19 +410,30 @@ EditorFields::Values EventAddEditPage::draftValues() const {
 void EventAddEditPage::showDraft(const EditorFields::Values& draft) {
     if (!_title)
         return;
-    _title->setText(draft.value(QStringLiteral("title")));
-    _description->setText(draft.value(QStringLiteral("description")));
-    const QDateTime date = QDateTime::fromString(draft.value(QStringLiteral("date")), Qt::ISODate);
-    if (date.isValid()) {
-        _date = date;
-        _dateButton->setText(QStringLiteral("📅  ") + dateText(_date));
+    // The inputs the draft names only: the others show the event as it is now.
+    const auto given = [&draft](const char* name) { return draft.constFind(QLatin1String(name)); };
+    if (const auto title = given("title"); title != draft.cend())
+        _title->setText(*title);
+    if (const auto description = given("description"); description != draft.cend())
+        _description->setText(*description);
+    if (const auto date = given("date"); date != draft.cend()) {
+        const QDateTime day = QDateTime::fromString(*date, Qt::ISODate);
+        if (day.isValid()) {
+            _date = day;
+            _dateButton->setText(QStringLiteral("📅  ") + dateText(_date));
+        }
     }
-    setRecurrence(draft.value(QStringLiteral("recurrence"), _recurrence));
-    _interval->setText(draft.value(QStringLiteral("interval")));
-    bool known = false;
-    const int reminder = draft.value(QStringLiteral("reminder")).toInt(&known);
-    if (known)
-        setReminderMinutes(reminder);
-    setCompleted(!draft.value(QStringLiteral("completed")).isEmpty());
+    if (const auto recurrence = given("recurrence"); recurrence != draft.cend())
+        setRecurrence(*recurrence);
+    if (const auto interval = given("interval"); interval != draft.cend())
+        _interval->setText(*interval);
+    if (const auto reminder = given("reminder"); reminder != draft.cend()) {
+        bool known = false;
+        const int minutes = reminder->toInt(&known);
+        if (known)
+            setReminderMinutes(minutes);
+    }
+    if (const auto completed = given("completed"); completed != draft.cend())
+        setCompleted(!completed->isEmpty());
     setChanged(true);
 }

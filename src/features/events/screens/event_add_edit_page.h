@@ -72,7 +72,7 @@ public:
     QPushButton* saveButton() const { return _saveButton; }
 
 protected:
-    QString draftPlace() const override;
+    DraftPlace draftPlace() const override;
     EditorFields::Values draftValues() const override;
     void showDraft(const EditorFields::Values& draft) override;
     QString pageTitle() const override;

@@ -517,7 +517,7 @@ bool GoalAddEditPage::hasUnsavedChanges() const {
     return false;
 }
 
-QString GoalAddEditPage::draftPlace() const {
+EditorPage::DraftPlace GoalAddEditPage::draftPlace() const {
     return draftPlaceOf(RouteId::GoalAdd, RouteId::GoalEdit, _workspaceId, _goalBookId);
 }
 

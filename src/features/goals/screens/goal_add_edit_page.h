@@ -72,7 +72,7 @@ public:
     QWidget* card() const { return _card; }
 
 protected:
-    QString draftPlace() const override;
+    DraftPlace draftPlace() const override;
     // Beside the title, the goal being typed and the goal being edited.
     EditorFields::Values draftValues() const override;
     void showDraft(const EditorFields::Values& draft) override;

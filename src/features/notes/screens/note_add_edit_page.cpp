@@ -168,6 +168,7 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
         _autoSaveEnabled = true;
         _loading = false;
         buildPage();
+        keepDraftBase();
         finishLoading();
         co_return;
     }
@@ -250,6 +251,9 @@ QCoro::Task<> NoteAddEditPage::_loadNote() {
         else
             _lastSaved = currentSnapshot();
         _dirty = false;
+        // Read whole only for a note that keeps a draft rather than saving itself.
+        if (!canSaveAutomatically())
+            keepDraftBase();
         if (!row->title.isEmpty())
             _updateWordCountDebounced();
     }
@@ -306,6 +310,8 @@ QCoro::Task<> NoteAddEditPage::reloadIfChangedElsewhere() {
     _stored = std::move(stored);
     _lastSaved = currentSnapshot();
     _dirty = false;
+    if (!canSaveAutomatically())
+        keepDraftBase();
     _updateWordCountDebounced();
 }
 
@@ -727,7 +733,7 @@ SharingBottomSheet* NoteAddEditPage::_showSharingSheet() {
     return sheet;
 }
 
-QString NoteAddEditPage::draftPlace() const {
+EditorPage::DraftPlace NoteAddEditPage::draftPlace() const {
     return draftPlaceOf(RouteId::NoteAdd, RouteId::NoteEdit, _workspaceId, _noteId);
 }
 
@@ -742,10 +748,14 @@ EditorFields::Values NoteAddEditPage::draftValues() const {
 void NoteAddEditPage::showDraft(const EditorFields::Values& draft) {
     if (!_view)
         return;
-    _titleCtrl->setText(draft.value(QStringLiteral("title")));
-    if (const std::optional<Delta> delta = Delta::fromJson(draft.value(QStringLiteral("delta")))) {
-        DeltaDocument::load(*delta, _editor->document());
-        ++_editorVersion;
+    // The inputs the draft names only: the others show the note as it is now.
+    if (const auto title = draft.constFind(QStringLiteral("title")); title != draft.cend())
+        _titleCtrl->setText(*title);
+    if (const auto body = draft.constFind(QStringLiteral("delta")); body != draft.cend()) {
+        if (const std::optional<Delta> delta = Delta::fromJson(*body)) {
+            DeltaDocument::load(*delta, _editor->document());
+            ++_editorVersion;
+        }
     }
     const QString paper = draft.value(QStringLiteral("paper"));
     if (!paper.isEmpty())

@@ -111,7 +111,7 @@ public:
     QLabel* saveStatusLabel() const { return _view ? _view->saveStatusLabel() : nullptr; }
 
 protected:
-    QString draftPlace() const override;
+    DraftPlace draftPlace() const override;
     EditorFields::Values draftValues() const override;
     void showDraft(const EditorFields::Values& draft) override;
     // A stored note saves its changes by itself when it goes (saveOnClose).

@@ -101,6 +101,7 @@ QCoro::Task<> PageAddEditPage::_loadPage() {
     setDirty(false);
     rebuildChips();
     updateSharing();
+    keepDraftBase();
     showView(_form);
     finishLoading();
     if (isVisible())
@@ -405,6 +406,7 @@ QCoro::Task<> PageAddEditPage::reloadIfChangedElsewhere() {
     _loading = false;
     showChosenTemplate();
     updateSharing();
+    keepDraftBase();
 }
 
 void PageAddEditPage::setPublic(bool on) {
@@ -506,7 +508,7 @@ void PageAddEditPage::reportSaveFailure(const std::exception& error) {
                    EditorSupport::errorColor);
 }
 
-QString PageAddEditPage::draftPlace() const {
+EditorPage::DraftPlace PageAddEditPage::draftPlace() const {
     return draftPlaceOf(RouteId::PageAdd, RouteId::PageEdit, _workspaceId, _pageId);
 }
 
@@ -523,12 +525,19 @@ EditorFields::Values PageAddEditPage::draftValues() const {
 void PageAddEditPage::showDraft(const EditorFields::Values& draft) {
     if (!_form)
         return;
-    _title->setText(draft.value(QStringLiteral("title")));
-    _source->setText(draft.value(QStringLiteral("html")));
-    setPublic(!draft.value(QStringLiteral("public")).isEmpty());
-    setCommunityVisible(!draft.value(QStringLiteral("community")).isEmpty());
-    const QString templateId = draft.value(QStringLiteral("template"));
-    _selectedTemplateId = templateId.isEmpty() ? std::nullopt : std::optional<QString>(templateId);
-    showChosenTemplate();
+    // The inputs the draft names only: the others show the page as it is now.
+    const auto given = [&draft](const char* name) { return draft.constFind(QLatin1String(name)); };
+    if (const auto title = given("title"); title != draft.cend())
+        _title->setText(*title);
+    if (const auto html = given("html"); html != draft.cend())
+        _source->setText(*html);
+    if (const auto shared = given("public"); shared != draft.cend())
+        setPublic(!shared->isEmpty());
+    if (const auto community = given("community"); community != draft.cend())
+        setCommunityVisible(!community->isEmpty());
+    if (const auto templateId = given("template"); templateId != draft.cend()) {
+        _selectedTemplateId = templateId->isEmpty() ? std::nullopt : std::optional<QString>(*templateId);
+        showChosenTemplate();
+    }
     setDirty(true);
 }

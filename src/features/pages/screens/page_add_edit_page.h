@@ -61,7 +61,7 @@ public:
     QPushButton* templateChip(const QString& id) const;
 
 protected:
-    QString draftPlace() const override;
+    DraftPlace draftPlace() const override;
     EditorFields::Values draftValues() const override;
     void showDraft(const EditorFields::Values& draft) override;
     QString pageTitle() const override;

@@ -176,6 +176,6 @@ QCoro::Task<> SummaryAddEditPage::_save() {
     co_await runSave(write);
 }
 
-QString SummaryAddEditPage::draftPlace() const {
+EditorPage::DraftPlace SummaryAddEditPage::draftPlace() const {
     return draftPlaceOf(RouteId::SummaryAdd, RouteId::SummaryEdit, _workspaceId, _summaryId);
 }

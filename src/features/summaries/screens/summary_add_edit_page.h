@@ -36,7 +36,7 @@ public:
     QPushButton* saveButton() const { return _saveButton; }
 
 protected:
-    QString draftPlace() const override;
+    DraftPlace draftPlace() const override;
     QString pageTitle() const override;
     void firstFrameShown() override;
     void showSaveState() override;

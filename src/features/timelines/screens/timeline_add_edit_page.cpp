@@ -356,6 +356,6 @@ QCoro::Task<> TimelineAddEditPage::_save() {
     co_await runSave(write);
 }
 
-QString TimelineAddEditPage::draftPlace() const {
+EditorPage::DraftPlace TimelineAddEditPage::draftPlace() const {
     return draftPlaceOf(RouteId::TimelineAdd, RouteId::TimelineEdit, _workspaceId, _timelineId);
 }

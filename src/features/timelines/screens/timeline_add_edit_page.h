@@ -101,7 +101,7 @@ public:
     TimelineHistoryTab* historyTab() const { return _history; }
 
 protected:
-    QString draftPlace() const override;
+    DraftPlace draftPlace() const override;
     QString pageTitle() const override;
     void firstFrameShown() override;
     void showSaveState() override;

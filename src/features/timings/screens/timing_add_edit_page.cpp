@@ -370,6 +370,6 @@ QCoro::Task<> TimingAddEditPage::_save() {
     co_await runSave(write);
 }
 
-QString TimingAddEditPage::draftPlace() const {
+EditorPage::DraftPlace TimingAddEditPage::draftPlace() const {
     return draftPlaceOf(RouteId::TimingAdd, RouteId::TimingEdit, _workspaceId, _timingId);
 }

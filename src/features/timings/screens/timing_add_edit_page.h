@@ -72,7 +72,7 @@ public:
     void chooseColor(const QColor& color, std::optional<int> swatch);
 
 protected:
-    QString draftPlace() const override;
+    DraftPlace draftPlace() const override;
     QString pageTitle() const override;
     void firstFrameShown() override;
     void showSaveState() override;

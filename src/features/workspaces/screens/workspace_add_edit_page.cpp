@@ -385,8 +385,12 @@ void WorkspaceAddEditPage::reportSaveFailure(const std::exception& error) {
                    EditorSupport::messageDurationMs);
 }
 
-QString WorkspaceAddEditPage::draftPlace() const {
+QString WorkspaceAddEditPage::newWorkspacePlace() {
+    return QStringLiteral("workspace:new");
+}
+
+EditorPage::DraftPlace WorkspaceAddEditPage::draftPlace() const {
     // A new workspace is opened from the list, not by a location.
-    return _workspaceId ? routeLocation(RouteId::WorkspaceEdit, {*_workspaceId})
-                        : QStringLiteral("workspace:new");
+    return {_workspaceId ? routeLocation(RouteId::WorkspaceEdit, {*_workspaceId}) : newWorkspacePlace(),
+            _workspaceId, newWorkspacePlace(), QString()};
 }

@@ -22,6 +22,8 @@ class WorkspaceAddEditPage final : public EditorPage {
 
 public:
     WorkspaceAddEditPage(Registry& registry, std::optional<QString> workspaceId, QWidget* parent = nullptr);
+    // Where the editor of a new workspace keeps its draft (no location opens it).
+    static QString newWorkspacePlace();
 
     enum class Mode { Loading, Form, NotFound };
     Mode mode() const;
@@ -42,7 +44,7 @@ public:
     bool hasUnsavedChanges() const override;
 
 protected:
-    QString draftPlace() const override;
+    DraftPlace draftPlace() const override;
     QString pageTitle() const override;
     // The workspace is read once the page is first on screen.
     void firstFrameShown() override;
