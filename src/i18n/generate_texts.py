@@ -34,7 +34,7 @@ CLASS_NAMES = {
 }
 
 # The English table is the reference for every other table, so its own size is pinned here.
-ENGLISH_KEY_COUNT = 1037
+ENGLISH_KEY_COUNT = 1043
 ENGLISH_PARAMETRISED_COUNT = 106
 
 # Parameters that take whole numbers; every other parameter takes a text.

@@ -483,6 +483,47 @@ private Q_SLOTS:
         namedOnce(*b);
         QCOMPARE(a->scalar(QStringLiteral("SELECT COUNT(*) FROM workspaces")), 1);
     }
+
+    // A record this home cannot take is told once: pulls of everything that bring it again
+    // unchanged say nothing more, also after a restart, and the cycles end well; a new version
+    // of it is told again.
+    void aRecordNotTakenIsToldAgainOnlyWhenItChanges() {
+        oneHomeSignedIn(server, a, kUser, kPassword);
+        const QString big = QStringLiteral("Big") + QString(40000, QLatin1Char('x'));
+        const QByteArray pushed =
+            QJsonDocument(
+                QJsonObject{{QStringLiteral("workspaces"),
+                             QJsonArray{QJsonObject{
+                                 {"local_id", "wsBig"}, {"name", big}, {"icon", "i"}, {"color", "#000"}}}}})
+                .toJson();
+        QCOMPARE(server->sync().push(server->user(kUser)->id, pushed).status, 200);
+        QString bigServerId;
+        for (const QJsonObject& w : server->sync().records(QStringLiteral("workspaces"))) {
+            if (w.value(QStringLiteral("name")).toString() == big)
+                bigServerId = w.value(QStringLiteral("server_id")).toString();
+        }
+        QVERIFY(!bigServerId.isEmpty());
+        const auto pullEverything = [&] {
+            a->engine().checkServerNextCycle();
+            return a->sync().kind;
+        };
+        QCOMPARE(pullEverything(), SyncOutcome::Kind::Failed);
+        QCOMPARE(a->engine().syncState().notTaken.size(), 1);
+        for (int restart = 0; restart < 2; ++restart) {
+            for (int pull = 0; pull < 2; ++pull) {
+                QCOMPARE(pullEverything(), SyncOutcome::Kind::Done);
+                QVERIFY(a->engine().syncState().notTaken.isEmpty());
+                QCOMPARE(a->engine().lastPull().failed, 1);
+            }
+            a->reopen();
+        }
+        QVERIFY(server->sync().edit(QStringLiteral("workspaces"), bigServerId,
+                                    QJsonObject{{QStringLiteral("name"), big + QStringLiteral("y")}}));
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Failed);
+        QCOMPARE(a->engine().syncState().notTaken.size(), 1);
+        QCOMPARE(pullEverything(), SyncOutcome::Kind::Done);
+        QVERIFY(a->engine().syncState().notTaken.isEmpty());
+    }
 };
 
 TOLVANE_TEST_MAIN(SyncNoticesTest)

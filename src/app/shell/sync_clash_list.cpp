@@ -1,0 +1,66 @@
+#include "app/shell/sync_clash_list.h"
+
+#include "core/sync/sync_status_text.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translation_provider.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+// A replaced value may be gone from every device: the list shows it whole, up to a length no
+// field a user sets comes near.
+constexpr int kValueShown = 4000;
+} // namespace
+
+SyncClashList::SyncClashList(const QList<FieldConflict>& clashes, QWidget* parent)
+    : QDialog(parent)
+    , _table(new QTableWidget(int(clashes.size()), 4, this)) {
+    const Translations& texts = t();
+    setObjectName(QStringLiteral("syncClashList"));
+    setWindowTitle(texts.syncClashListTitle());
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* column = new QVBoxLayout(this);
+    auto* heading = new QLabel(texts.syncClashListTitle(), this);
+    heading->setTextFormat(Qt::PlainText);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    heading->setFont(bold);
+    column->addWidget(heading);
+
+    _table->setObjectName(QStringLiteral("syncClashTable"));
+    _table->setAccessibleName(texts.syncClashListTitle());
+    _table->setHorizontalHeaderLabels({texts.syncClashRecord(), texts.syncClashField(),
+                                       texts.syncClashKeptHere(), texts.syncClashReplaced()});
+    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    _table->setWordWrap(true);
+    _table->setTextElideMode(Qt::ElideNone);
+    _table->verticalHeader()->hide();
+    _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Rows grow with their wrapped text, also when the dialog is resized.
+    _table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    for (int row = 0; row < clashes.size(); ++row) {
+        const FieldConflict& clash = clashes.at(row);
+        const QStringList cells{SyncStatusText::names({clash.record}), SyncStatusText::fieldName(clash.field),
+                                SyncStatusText::fieldValue(clash.field, clash.mine, kValueShown),
+                                SyncStatusText::fieldValue(clash.field, clash.theirs, kValueShown)};
+        for (int cell = 0; cell < cells.size(); ++cell) {
+            auto* item = new QTableWidgetItem(cells.at(cell));
+            item->setTextAlignment(Qt::AlignLeading | Qt::AlignTop);
+            _table->setItem(row, cell, item);
+        }
+    }
+    column->addWidget(_table, 1);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setText(texts.close());
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    column->addWidget(buttons);
+    resize(760, 440);
+}
