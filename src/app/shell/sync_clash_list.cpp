@@ -43,6 +43,9 @@ SyncClashList::SyncClashList(const QList<FieldConflict>& clashes, QWidget* paren
     _table->setTextElideMode(Qt::ElideNone);
     _table->verticalHeader()->hide();
     _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // A heading longer than its column (a long language) goes on two lines instead of being cut.
+    _table->horizontalHeader()->setDefaultAlignment(
+        Qt::Alignment(Qt::AlignLeading | Qt::AlignVCenter | Qt::TextWordWrap));
     // Rows grow with their wrapped text, also when the dialog is resized.
     _table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     for (int row = 0; row < clashes.size(); ++row) {
@@ -62,5 +65,5 @@ SyncClashList::SyncClashList(const QList<FieldConflict>& clashes, QWidget* paren
     buttons->button(QDialogButtonBox::Close)->setText(texts.close());
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     column->addWidget(buttons);
-    resize(760, 440);
+    resize(880, 460);
 }

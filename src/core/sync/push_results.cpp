@@ -155,7 +155,7 @@ bool childrenCanGo(Transaction& tx, const QSet<QString>& created) {
                                          [&](const QString& key) { return key.startsWith(prefix); });
         if (!madeOne)
             continue;
-        for (const SyncKinds::ChildLink& link : SyncKinds::childLinks(parent.table)) {
+        for (const SyncKinds::ChildLink& link : SyncKinds::pushedBelow(parent.table)) {
             const QList<SqlRow> rows = tx.query(
                 QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"needs_push\" = 1 AND \"server_id\" IS NULL")
                     .arg(QLatin1String(link.column), link.child->info().name()));

@@ -733,7 +733,7 @@ QCoro::Task<SyncManager::PassMade> SyncManager::sendPush(quint64 generation,
     made.childrenWaiting = report.childrenWaiting;
     for (const QString& key : std::as_const(report.created)) {
         const SyncKinds::Kind* kind = SyncKinds::byTypeKey(key.section(QLatin1Char('/'), 0, 0));
-        if (kind && !SyncKinds::childLinks(kind->table).isEmpty())
+        if (kind && !SyncKinds::pushedBelow(kind->table).isEmpty())
             made.parents.insert(key);
     }
     co_return made;

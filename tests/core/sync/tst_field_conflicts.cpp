@@ -261,12 +261,16 @@ private Q_SLOTS:
             }
         };
         everyClashReadable(*b);
+        if (QTest::currentTestFailed())
+            return;
         // The strip names five and "…"; the rest are in the list it opens.
         QVERIFY(SyncStatusText::notice(b->engine().syncState()).endsWith(QStringLiteral("\n…")));
         QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
         everyClashReadable(*b);
         b->reopen(true);
         everyClashReadable(*b);
+        if (QTest::currentTestFailed())
+            return;
         // Read: gone from this home, also after a restart.
         b->engine().markClashesRead(fields.size());
         QTRY_VERIFY(b->engine().syncState().unreadClashes.isEmpty());
