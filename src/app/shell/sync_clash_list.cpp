@@ -15,6 +15,20 @@ namespace {
 // A replaced value may be gone from every device: the list shows it whole, up to a length no
 // field a user sets comes near.
 constexpr int kValueShown = 4000;
+
+// A quoted text in its own direction, whatever the interface's: a Latin title in an Arabic list
+// keeps its quotation marks around it and a colour its "#" in front.
+QString isolated(const QString& text) {
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
+// "Workspace “Home”": the kind in the interface's language, the title in its own direction.
+QString recordName(const SyncRecordName& record) {
+    const QString kind = SyncStatusText::kindName(record.model);
+    return record.title.isEmpty()
+               ? kind
+               : kind + QLatin1Char(' ') + isolated(QStringLiteral("“") + record.title + QStringLiteral("”"));
+}
 } // namespace
 
 SyncClashList::SyncClashList(const QList<FieldConflict>& clashes, QWidget* parent)
@@ -50,9 +64,9 @@ SyncClashList::SyncClashList(const QList<FieldConflict>& clashes, QWidget* paren
     _table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     for (int row = 0; row < clashes.size(); ++row) {
         const FieldConflict& clash = clashes.at(row);
-        const QStringList cells{SyncStatusText::names({clash.record}), SyncStatusText::fieldName(clash.field),
-                                SyncStatusText::fieldValue(clash.field, clash.mine, kValueShown),
-                                SyncStatusText::fieldValue(clash.field, clash.theirs, kValueShown)};
+        const QStringList cells{recordName(clash.record), SyncStatusText::fieldName(clash.field),
+                                isolated(SyncStatusText::fieldValue(clash.field, clash.mine, kValueShown)),
+                                isolated(SyncStatusText::fieldValue(clash.field, clash.theirs, kValueShown))};
         for (int cell = 0; cell < cells.size(); ++cell) {
             auto* item = new QTableWidgetItem(cells.at(cell));
             item->setTextAlignment(Qt::AlignLeading | Qt::AlignTop);

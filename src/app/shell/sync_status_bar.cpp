@@ -42,6 +42,7 @@ SyncStatusBar::SyncStatusBar(SyncService* sync, QWidget* parent)
     , _close(new QPushButton(QStringLiteral("×"), this)) {
     setObjectName(QStringLiteral("syncStatusBar"));
     setAutoFillBackground(true);
+    setAttribute(Qt::WA_StyledBackground);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 8, 6);
     _message->setTextFormat(Qt::PlainText);
@@ -147,10 +148,18 @@ bool SyncStatusBar::tell(const SyncState& state) {
     _showAll->setVisible(SyncStatusText::clashesCut(state.unreadClashes));
     _retry->setVisible(failing);
     _close->setVisible(!failing);
+    const QColor ground = failing ? kFailure : kNotice;
+    const QColor ink = readableOn(ground, Qt::white);
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, failing ? kFailure : kNotice);
-    colours.setColor(QPalette::WindowText, readableOn(failing ? kFailure : kNotice, Qt::white));
+    colours.setColor(QPalette::Window, ground);
+    colours.setColor(QPalette::WindowText, ink);
     setPalette(colours);
     _message->setPalette(colours);
+    // Also as its own style sheet: a theme picked while the strip is in view polishes every widget
+    // again from the application's sheet, which would take the strip's colours away.
+    setStyleSheet(
+        QStringLiteral(
+            "#syncStatusBar { background: %1; } #syncStatusMessage, #syncStatusClose { color: %2; }")
+            .arg(ground.name(), ink.name()));
     return true;
 }

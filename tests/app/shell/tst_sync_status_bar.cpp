@@ -205,8 +205,9 @@ private Q_SLOTS:
             const FieldConflict& c = clashes.at(row);
             QVERIFY(table->item(row, 0)->text().contains(c.record.title));
             QCOMPARE(table->item(row, 1)->text(), SyncStatusText::fieldName(c.field));
-            QCOMPARE(table->item(row, 2)->text(), QStringLiteral("“") + c.mine + QStringLiteral("”"));
-            QCOMPARE(table->item(row, 3)->text(), QStringLiteral("“") + c.theirs + QStringLiteral("”"));
+            QVERIFY(table->item(row, 2)->text().contains(QStringLiteral("“") + c.mine + QStringLiteral("”")));
+            QVERIFY(
+                table->item(row, 3)->text().contains(QStringLiteral("“") + c.theirs + QStringLiteral("”")));
         }
         QCOMPARE(sync.clashesRead, 0);
         QTest::keyClick(list, Qt::Key_Escape);
