@@ -3,10 +3,10 @@
 #include "core/sync/sync_status_text.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/dialog_heading.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -39,13 +39,7 @@ SyncClashList::SyncClashList(const QList<FieldConflict>& clashes, QWidget* paren
     setWindowTitle(texts.syncClashListTitle());
     setAttribute(Qt::WA_DeleteOnClose);
     auto* column = new QVBoxLayout(this);
-    auto* heading = new QLabel(texts.syncClashListTitle(), this);
-    heading->setTextFormat(Qt::PlainText);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    heading->setFont(bold);
-    column->addWidget(heading);
+    column->addWidget(dialogHeading(texts.syncClashListTitle(), this));
 
     _table->setObjectName(QStringLiteral("syncClashTable"));
     _table->setAccessibleName(texts.syncClashListTitle());

@@ -505,14 +505,13 @@ void SyncManager::markClashesRead(qsizetype count) {
 
 QCoro::Task<> SyncManager::forgetReadClashes(qsizetype count) {
     const quint64 generation = _generation->load();
-    std::function<QList<FieldConflict>(Transaction&)> forget = [count](Transaction& tx) {
+    std::function<int(Transaction&)> forget = [count](Transaction& tx) {
         UnreadClashes::markRead(tx, count);
-        return UnreadClashes::all(tx);
+        return 0;
     };
     try {
-        QCoro::Task<QList<FieldConflict>> forgetting =
-            _o.db->inTransaction<QList<FieldConflict>>(guarded(generation, std::move(forget)));
-        _unreadClashes = co_await std::move(forgetting);
+        QCoro::Task<int> forgetting = _o.db->inTransaction<int>(guarded(generation, std::move(forget)));
+        co_await std::move(forgetting);
     } catch (const TransactionOvertaken&) {
         co_return;
     } catch (const std::exception& e) {
@@ -521,6 +520,7 @@ QCoro::Task<> SyncManager::forgetReadClashes(qsizetype count) {
                  kScreen);
         co_return;
     }
+    co_await readUnreadClashes(generation);
     SyncState next = syncState();
     next.unreadClashes = _unreadClashes;
     publishSyncState(next);
