@@ -34,7 +34,7 @@ CLASS_NAMES = {
 }
 
 # The English table is the reference for every other table, so its own size is pinned here.
-ENGLISH_KEY_COUNT = 1038
+ENGLISH_KEY_COUNT = 1044
 ENGLISH_PARAMETRISED_COUNT = 107
 
 # Parameters that take whole numbers; every other parameter takes a text.

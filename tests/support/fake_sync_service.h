@@ -27,6 +27,10 @@ public:
     int queuedDeletes = 0;
     int queuedServerDeletes() const override { return queuedDeletes; }
 
+    // How many of the values set on two devices the user has read, in all.
+    qsizetype clashesRead = 0;
+    void markClashesRead(qsizetype count) override { clashesRead += count; }
+
     // Published before the cycle ends, as the engine publishes why it failed.
     std::optional<SyncState> endState;
     // Publishes a state at once, as the engine does while it works.

@@ -106,8 +106,9 @@ QCoro::Task<> AppDatabase::clearAllData() {
     auto forget = onWorker<void>([](WorkerContext& context) {
         context.connection().runOnce(QStringLiteral("DROP TABLE IF EXISTS \"") + SyncVersionsTable::name +
                                      QLatin1Char('"'));
-        context.connection().runOnce(QStringLiteral("DROP TABLE IF EXISTS \"") + SyncNoticesTable::name +
-                                     QLatin1Char('"'));
+        for (const QString& table : {SyncNoticesTable::name, SyncClashesTable::name, SyncRefusalsTable::name})
+            context.connection().runOnce(QStringLiteral("DROP TABLE IF EXISTS \"") + table +
+                                         QLatin1Char('"'));
         // What editors held goes with the records it was typed for.
         context.connection().runOnce(QStringLiteral("DROP TABLE IF EXISTS \"") + EditorDraftsTable::name +
                                      QLatin1Char('"'));

@@ -3,9 +3,11 @@
 #include "core/database/sync_notices_table.h"
 #include "core/database/transaction.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 namespace {
 QString quoted() {
@@ -103,3 +105,80 @@ void clear(Transaction& tx) {
 }
 
 } // namespace PendingNotices
+
+namespace UnreadClashes {
+
+void keep(Transaction& tx, const QList<FieldConflict>& clashes) {
+    if (clashes.isEmpty())
+        return;
+    tx.run(SyncClashesTable::createSql());
+    for (const FieldConflict& clash : clashes)
+        tx.run(QStringLiteral("INSERT INTO \"sync_clashes\" (\"clash\") VALUES (?)"),
+               {SqlValue(QString::fromUtf8(QJsonDocument(toJson(clash)).toJson(QJsonDocument::Compact)))});
+}
+
+QList<FieldConflict> all(Transaction& tx) {
+    tx.run(SyncClashesTable::createSql());
+    QList<FieldConflict> clashes;
+    for (const SqlRow& row :
+         tx.query(QStringLiteral("SELECT \"clash\" FROM \"sync_clashes\" ORDER BY \"id\""))) {
+        FieldConflict clash;
+        fromJson(QJsonDocument::fromJson(row.at(0).toText().toUtf8()).array(), clash);
+        clashes.append(clash);
+    }
+    return clashes;
+}
+
+void markRead(Transaction& tx, qsizetype count) {
+    tx.run(SyncClashesTable::createSql());
+    tx.run(QStringLiteral("DELETE FROM \"sync_clashes\" WHERE \"id\" IN (SELECT \"id\" FROM \"sync_clashes\" "
+                          "ORDER BY \"id\" LIMIT ?)"),
+           {SqlValue(qint64(count))});
+}
+
+} // namespace UnreadClashes
+
+namespace ToldRefusals {
+
+Refusal of(const QString& model, const QJsonObject& record, const QString& reason) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QJsonDocument(record).toJson(QJsonDocument::Compact));
+    hash.addData(QByteArrayView("\0", 1));
+    hash.addData(reason.toUtf8());
+    const QString fingerprint = QString::fromLatin1(hash.result().toBase64(QByteArray::Base64UrlEncoding));
+    const QJsonValue serverId = record.value(QStringLiteral("server_id"));
+    return {model + QLatin1Char('/') +
+                (serverId.isString() ? serverId.toString() : QLatin1Char('#') + fingerprint),
+            fingerprint};
+}
+
+QList<SyncRecordName> untold(Transaction& tx, const QList<SyncRecordName>& names,
+                             const QList<Refusal>& refusals, bool everything) {
+    tx.run(SyncRefusalsTable::createSql());
+    QList<SyncRecordName> fresh;
+    QSet<QString> refused;
+    for (qsizetype i = 0; i < names.size() && i < refusals.size(); ++i) {
+        const Refusal& r = refusals.at(i);
+        refused.insert(r.record);
+        const QList<SqlRow> told = tx.query(
+            QStringLiteral("SELECT \"fingerprint\" FROM \"sync_told_refusals\" WHERE \"record\" = ?"),
+            {SqlValue(r.record)});
+        if (!told.isEmpty() && told.first().at(0).toText() == r.fingerprint)
+            continue;
+        tx.run(QStringLiteral(
+                   "INSERT INTO \"sync_told_refusals\" (\"record\", \"fingerprint\") VALUES (?, ?) "
+                   "ON CONFLICT(\"record\") DO UPDATE SET \"fingerprint\" = excluded.\"fingerprint\""),
+               {SqlValue(r.record), SqlValue(r.fingerprint)});
+        fresh.append(names.at(i));
+    }
+    if (everything) {
+        for (const SqlRow& row : tx.query(QStringLiteral("SELECT \"record\" FROM \"sync_told_refusals\""))) {
+            if (!refused.contains(row.at(0).toText()))
+                tx.run(QStringLiteral("DELETE FROM \"sync_told_refusals\" WHERE \"record\" = ?"),
+                       {row.at(0)});
+        }
+    }
+    return fresh;
+}
+
+} // namespace ToldRefusals

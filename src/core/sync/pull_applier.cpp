@@ -218,6 +218,8 @@ struct PullMemo {
     QSet<QString> refused;
     // "type/localId" of the records deleted here that another device brought back.
     QSet<QString> back;
+    // Each record of `PullReport::notTaken`, as it is told once (ToldRefusals).
+    QList<ToldRefusals::Refusal> notTaken;
 };
 
 class KindWriter {
@@ -1054,6 +1056,7 @@ void refuseRecord(const Kind& kind, const QJsonValue& value, const std::exceptio
     // Told in the interface language whenever it is shown.
     if (const auto* tooLong = dynamic_cast<const TextCaps::OverrunError*>(&e))
         name.overrun = tooLong->overrun();
+    memo.notTaken.append(ToldRefusals::of(name.model, record, reason));
     report.notTaken.append(std::move(name));
 }
 
@@ -1168,8 +1171,11 @@ PullReport applyAnswer(Transaction& tx, QIODevice& answer, const PullContext& co
         if (!kept.name.title.isEmpty() && !report.notDeleted.contains(kept.name))
             report.notDeleted.append(kept.name);
     }
+    // A record told before, unchanged and not taken for the same reason, is not told again.
+    report.notTaken = ToldRefusals::untold(tx, report.notTaken, memo.notTaken, context.fullCheck);
     // Told by the cycle when it ends, or by the next one should this one never end.
     PendingNotices::keep(tx, report);
+    UnreadClashes::keep(tx, report.keptHere);
     return report;
 }
 

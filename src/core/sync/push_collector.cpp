@@ -189,11 +189,29 @@ QList<QPair<qint64, QList<SqlValue>>> flaggedRowsAfter(Transaction& tx, const Ta
     return rows;
 }
 
+// Whether a record names one of the parents ("type/localId") among its own.
+bool liesBelow(const Kind& kind, const QList<SqlValue>& row, const QSet<QString>& parents) {
+    for (const SyncKinds::PushField& f : kind.push) {
+        if (f.how != Push::Parent)
+            continue;
+        const SqlValue& id = row.at(kind.info().indexOfSql(f.column));
+        const Kind* parent = SyncKinds::byTable(SyncKinds::parentTable(f.column));
+        if (!id.isNull() && parent && parents.contains(parent->key() + QLatin1Char('/') + id.toText()))
+            return true;
+    }
+    return false;
+}
+
+bool hasParents(const Kind& kind) {
+    return std::any_of(kind.push.begin(), kind.push.end(),
+                       [](const SyncKinds::PushField& f) { return f.how == Push::Parent; });
+}
+
 // Rows are read this many at a time; the ones a full request leaves are read again by the next.
 constexpr int kRowsPerRead = 256;
 
-PushBatch collect(Transaction& tx, const QList<const Kind*>& kinds, PushPass pass,
-                  const NoteHtmlConverter& convert, const PushLimits& limits) {
+PushBatch collectKinds(Transaction& tx, const QList<const Kind*>& kinds, PushPass pass,
+                       const NoteHtmlConverter& convert, const PushLimits& limits) {
     PushBatch batch;
     pass.started = true;
     if (!pass.parents)
@@ -203,6 +221,8 @@ PushBatch collect(Transaction& tx, const QList<const Kind*>& kinds, PushPass pas
     bool full = false;
     for (; pass.kind < kinds.size() && !full; ++pass.kind, pass.afterRow = 0) {
         const Kind& kind = *kinds.at(pass.kind);
+        if (pass.below && !hasParents(kind))
+            continue;
         QByteArray list;
         QHash<QString, QList<SqlValue>> sent;
         const bool text = SyncKinds::onConflict(kind) == SyncKinds::OnConflict::KeepCopy;
@@ -217,6 +237,8 @@ PushBatch collect(Transaction& tx, const QList<const Kind*>& kinds, PushPass pas
                 // A close of the program ends a long collection here, without writing.
                 tx.checkStillCurrent();
                 pass.afterRow = rowId;
+                if (pass.below && !liesBelow(kind, row, *pass.below))
+                    continue;
                 QString noteBody;
                 const std::optional<QByteArray> record =
                     encode(tx, kind, row, *pass.parents, convert, &noteBody);
@@ -285,30 +307,13 @@ QString selectColumnsSql(const TableInfo& info, const QString& where) {
     return sql;
 }
 
-PushBatch collectNewWorkspaces(Transaction& tx, const PushPass& from, const PushLimits& limits) {
-    const Kind& workspaces = *SyncKinds::byTable(TableId::Workspaces);
-    if (!from.started) {
-        const QList<SqlRow> anyNew =
-            tx.query(QStringLiteral("SELECT EXISTS(SELECT 1 FROM \"workspaces\" WHERE \"needs_push\" = 1 AND "
-                                    "\"server_id\" IS NULL)"));
-        if (anyNew.isEmpty() || anyNew.first().at(0).toInteger() == 0) {
-            PushBatch none;
-            none.next.started = none.next.finished = true;
-            return none;
-        }
-    }
-    return collect(tx, {&workspaces}, from, {}, limits);
-}
-
-PushBatch collectMain(Transaction& tx, bool withWorkspaces, const NoteHtmlConverter& convert,
-                      const PushPass& from, const PushLimits& limits) {
+PushBatch collect(Transaction& tx, const NoteHtmlConverter& convert, const PushPass& from,
+                  const PushLimits& limits) {
     SyncVersions::ensureTable(tx);
     QList<const Kind*> kinds;
-    for (const Kind& kind : SyncKinds::requestOrder()) {
-        if (kind.table != TableId::Workspaces || withWorkspaces)
-            kinds.append(&kind);
-    }
-    return collect(tx, kinds, from, convert, limits);
+    for (const Kind& kind : SyncKinds::requestOrder())
+        kinds.append(&kind);
+    return collectKinds(tx, kinds, from, convert, limits);
 }
 
 } // namespace PushCollector

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -17,13 +18,16 @@ struct PushParentIds;
 // Where a pass of the push stands between its requests: the kind it collects next, the last row
 // of that kind already collected, and the parents' server ids as the pass first read them. So a
 // parent that gets its server id from this pass's own answers has its records sent by the next
-// cycle, as when the whole pass went in one request.
+// pass, as when the whole pass went in one request.
 struct PushPass {
     int kind = 0;
     qint64 afterRow = 0;
     bool started = false;
     bool finished = false;
     std::shared_ptr<PushParentIds> parents;
+    // When set, the pass sends only the records below one of these parents ("type/localId"): the
+    // ones the pass before it made, whose records it had to leave out.
+    std::shared_ptr<const QSet<QString>> below;
 };
 
 // How much one push request carries at most: a push of any size goes in requests of this size,
@@ -50,13 +54,11 @@ struct PushBatch {
 // server expects, each request taking up where the one before it ended. Runs inside a store
 // transaction, on the worker thread.
 namespace PushCollector {
-// The first pass: every flagged workspace, when at least one of them has no server id yet as the
-// pass begins; otherwise an empty batch that ends the pass.
-PushBatch collectNewWorkspaces(Transaction& tx, const PushPass& from = {}, const PushLimits& limits = {});
-// The main pass. Workspaces come along only when the first pass did not run; a record whose
-// parent has no server id yet stays flagged for a later cycle.
-PushBatch collectMain(Transaction& tx, bool withWorkspaces, const NoteHtmlConverter& convert,
-                      const PushPass& from = {}, const PushLimits& limits = {});
+// The next request of a pass: flagged records of every kind, in request order, each one whose
+// parents have server ids (PushPass::below narrows it to the records under given parents). A
+// record whose parent has none yet stays flagged for a later pass.
+PushBatch collect(Transaction& tx, const NoteHtmlConverter& convert, const PushPass& from = {},
+                  const PushLimits& limits = {});
 
 // The body a note travels with: its Delta as HTML, or its plain content when that cannot be made.
 QString noteBody(const QString& deltaJson, const QString& content, const NoteHtmlConverter& convert);

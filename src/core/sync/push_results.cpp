@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -149,7 +150,12 @@ void applyRefusal(Transaction& tx, const Kind& kind, const QJsonObject& item, co
 // held back by the push for want of its parent's server id, it can go now.
 bool childrenCanGo(Transaction& tx, const QSet<QString>& created) {
     for (const Kind& parent : SyncKinds::requestOrder()) {
-        for (const SyncKinds::ChildLink& link : SyncKinds::childLinks(parent.table)) {
+        const QString prefix = parent.key() + QLatin1Char('/');
+        const bool madeOne = std::any_of(created.begin(), created.end(),
+                                         [&](const QString& key) { return key.startsWith(prefix); });
+        if (!madeOne)
+            continue;
+        for (const SyncKinds::ChildLink& link : SyncKinds::pushedBelow(parent.table)) {
             const QList<SqlRow> rows = tx.query(
                 QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"needs_push\" = 1 AND \"server_id\" IS NULL")
                     .arg(QLatin1String(link.column), link.child->info().name()));

@@ -347,16 +347,20 @@ const Kind* byTable(TableId table) {
     return nullptr;
 }
 
-QList<ChildLink> childLinks(TableId parent) {
+QList<ChildLink> pushedBelow(TableId parent) {
     QList<ChildLink> links;
     for (const Kind& child : requestOrder()) {
-        if (child.table == TableId::WorkspaceMembers)
-            continue;
         for (const PushField& f : child.push) {
             if (f.how == Push::Parent && parentTable(f.column) == parent)
                 links.append({&child, f.column});
         }
     }
+    return links;
+}
+
+QList<ChildLink> childLinks(TableId parent) {
+    QList<ChildLink> links = pushedBelow(parent);
+    links.removeIf([](const ChildLink& link) { return link.child->table == TableId::WorkspaceMembers; });
     return links;
 }
 

@@ -88,6 +88,8 @@ struct ChildLink {
 };
 // Every kind below the table (members of a workspace left out: the server keeps those itself).
 QList<ChildLink> childLinks(TableId parent);
+// Every kind whose records name a parent of the table when they are pushed, members included.
+QList<ChildLink> pushedBelow(TableId parent);
 // What the user calls a record of the kind: its title, else its name, else its description.
 QString displayTitle(const Kind& kind, const QList<SqlValue>& row);
 

@@ -170,7 +170,8 @@ SyncManager::SyncManager(Options options, QObject* parent)
     AnswerFile::clearLeftovers(answerFolder());
     _periodic.setInterval(DelayScale::seconds(kPeriodSeconds));
     connect(&_periodic, &QTimer::timeout, this, [this] {
-        if (_o.enabled->state())
+        // A cycle under way is as good as the tick's own.
+        if (_o.enabled->state() && !_running)
             spawn(syncNow(), QStringLiteral("SyncManager.periodic"));
     });
     connect(_o.auth, &HolderBase::changed, this,
@@ -202,6 +203,13 @@ void SyncManager::onAuthChanged(const std::optional<AuthState>& previous, const 
         _restoring.clear();
         ++*_generation;
         settleQueuedDeletes(now);
+        // The list belongs to the records the store held; the next cycle reads it again.
+        _unreadClashes.clear();
+        if (!syncState().unreadClashes.isEmpty()) {
+            SyncState next = syncState();
+            next.unreadClashes.clear();
+            publishSyncState(next);
+        }
     }
     if (!was && is) {
         _defaultWorkspacePending = true;
@@ -302,22 +310,46 @@ QCoro::Task<> SyncManager::waitUntilIdle() {
 
 QCoro::Task<SyncOutcome> SyncManager::syncNow() {
     if (_running) {
-        // No second cycle and no queue: the caller learns how the running one ends.
-        const SyncOutcome outcome = co_await qCoro(this, &SyncManager::cycleEnded);
+        // What the caller saved may have missed the running cycle's push: one more cycle follows
+        // it, however many ask meanwhile, and the caller learns how that one ends (or how the
+        // running one ended, when none can follow).
+        _followUp = true;
+        const quint64 awaited = _cyclesStarted + 1;
+        SyncOutcome outcome;
+        do {
+            outcome = co_await qCoro(this, &SyncManager::cycleEnded);
+        } while (_running && _cyclesEnded < awaited);
         co_return outcome;
     }
-    if (!_o.enabled->state())
-        co_return outcomeOf(SyncOutcome::Kind::SkippedSyncOff);
-    if (!signedIn() || _closing)
-        co_return outcomeOf(SyncOutcome::Kind::SkippedSignedOut);
+    if (const std::optional<SyncOutcome> skipped = cannotRun())
+        co_return *skipped;
     co_return co_await runCycle();
 }
 
-QCoro::Task<SyncOutcome> SyncManager::runCycle() {
+std::optional<SyncOutcome> SyncManager::cannotRun() const {
+    if (!_o.enabled->state())
+        return outcomeOf(SyncOutcome::Kind::SkippedSyncOff);
+    if (!signedIn() || _closing)
+        return outcomeOf(SyncOutcome::Kind::SkippedSignedOut);
+    return std::nullopt;
+}
+
+QCoro::Task<SyncOutcome> SyncManager::runCycle(bool followUp) {
     // Set before the first wait, so no other call can start a second cycle.
     _running = true;
+    _followUp = false;
+    ++_cyclesStarted;
     const quint64 generation = _generation->load();
+    // A cycle that follows at once tells again what the one before it told (the copies kept, the
+    // records restored, …), so that it stays in view; refusals are its own to find again.
+    SyncNotices told;
+    if (followUp) {
+        told = _cycle;
+        told.refused.clear();
+        told.notTaken.clear();
+    }
     _cycle = CycleReport();
+    static_cast<SyncNotices&>(_cycle) = std::move(told);
     publishSyncState(syncState().copyWith(SyncPhase::syncing));
     log(QStringLiteral("start"));
 
@@ -388,6 +420,8 @@ QCoro::Task<SyncOutcome> SyncManager::runCycle() {
         failure = failureKindOf(e);
         outcome = outcomeOf(SyncOutcome::Kind::Failed, QString::fromUtf8(e.what()));
     }
+    if (outcome.kind != SyncOutcome::Kind::SkippedSignedOut)
+        co_await readUnreadClashes(generation);
     publishEnd(outcome, failure, Clock::current().now());
     if (noticesLoaded && outcome.kind != SyncOutcome::Kind::SkippedSignedOut) {
         // Told now: forgotten (what a cycle that is killed before this point did is told again).
@@ -404,8 +438,14 @@ QCoro::Task<SyncOutcome> SyncManager::runCycle() {
                      kScreen);
         }
     }
-    _running = false;
+    ++_cyclesEnded;
+    // Decided before the callers waiting for this cycle learn its end: those waiting for the
+    // next one go on waiting, and nothing else starts a cycle in between.
+    const bool again = _followUp && !cannotRun();
+    _running = again;
     Q_EMIT cycleEnded(outcome);
+    if (again)
+        spawn(runCycle(true), QStringLiteral("SyncManager.followUp"));
     co_return outcome;
 }
 
@@ -418,6 +458,7 @@ void SyncManager::publishEnd(const SyncOutcome& outcome, SyncFailureKind failure
     SyncState next = syncState();
     static_cast<SyncNotices&>(next) = _cycle;
     next.failure = failure;
+    next.unreadClashes = _unreadClashes;
     if (outcome.kind == SyncOutcome::Kind::Done) {
         next = next.copyWith(SyncPhase::success, std::nullopt, now);
         next.failingSince.reset();
@@ -435,6 +476,54 @@ void SyncManager::publishEnd(const SyncOutcome& outcome, SyncFailureKind failure
         next.failingSince = now;
     publishSyncState(next);
     logError(text, kScreen);
+}
+
+// ---- Values set on two devices ----
+
+QCoro::Task<> SyncManager::readUnreadClashes(quint64 generation) {
+    std::function<QList<FieldConflict>(Transaction&)> read = [](Transaction& tx) {
+        return UnreadClashes::all(tx);
+    };
+    try {
+        QCoro::Task<QList<FieldConflict>> reading =
+            _o.db->inTransaction<QList<FieldConflict>>(guarded(generation, std::move(read)));
+        _unreadClashes = co_await std::move(reading);
+    } catch (const TransactionOvertaken&) {
+    } catch (const std::exception& e) {
+        // The list shown stays as it was; the store still has them for the next cycle.
+        logError(QStringLiteral("Could not read the values set on two devices: ") +
+                     QString::fromUtf8(e.what()),
+                 kScreen);
+    }
+}
+
+void SyncManager::markClashesRead(qsizetype count) {
+    if (count <= 0)
+        return;
+    spawn(forgetReadClashes(count), QStringLiteral("SyncManager.markClashesRead"));
+}
+
+QCoro::Task<> SyncManager::forgetReadClashes(qsizetype count) {
+    const quint64 generation = _generation->load();
+    std::function<int(Transaction&)> forget = [count](Transaction& tx) {
+        UnreadClashes::markRead(tx, count);
+        return 0;
+    };
+    try {
+        QCoro::Task<int> forgetting = _o.db->inTransaction<int>(guarded(generation, std::move(forget)));
+        co_await std::move(forgetting);
+    } catch (const TransactionOvertaken&) {
+        co_return;
+    } catch (const std::exception& e) {
+        logError(QStringLiteral("Could not forget the values set on two devices that were read: ") +
+                     QString::fromUtf8(e.what()),
+                 kScreen);
+        co_return;
+    }
+    co_await readUnreadClashes(generation);
+    SyncState next = syncState();
+    next.unreadClashes = _unreadClashes;
+    publishSyncState(next);
 }
 
 // ---- Server deletes ----
@@ -545,37 +634,40 @@ QCoro::Task<> SyncManager::push(quint64 generation) {
         // Refusals count as of the last round: a record refused again is the same refusal.
         _cycle.refused.clear();
         const int restoredBefore = _cycle.restorations;
-        _cycle.childrenWaiting = false;
         co_await pushRound(generation);
         const bool restored = _cycle.restorations != restoredBefore;
-        // The server lost records: what else it lost is found by the pull of everything.
-        if (restored)
-            _checkServer = true;
-        // Records below one the server made again go in this cycle too, so that what the user is
-        // told was restored is on the server.
-        if (!restored && !(_cycle.restorations > 0 && _cycle.childrenWaiting))
+        // The server lost records: what else it lost is found by the pull of everything, and
+        // what was made new goes in another round, so that what the user is told was restored is
+        // on the server.
+        if (!restored)
             break;
+        _checkServer = true;
     }
 }
 
 QCoro::Task<> SyncManager::pushRound(quint64 generation) {
-    // Every flagged workspace first when one of them is new, so that the records in it can name it.
-    QCoro::Task<bool> first = pushPass(generation, [](Transaction& tx, const PushPass& from) {
-        return PushCollector::collectNewWorkspaces(tx, from);
-    });
-    const bool firstPass = co_await std::move(first);
-    QCoro::Task<bool> main =
-        pushPass(generation, [firstPass, convert = _o.toHtml](Transaction& tx, const PushPass& from) {
-            return PushCollector::collectMain(tx, !firstPass, convert, from);
-        });
-    co_await std::move(main);
+    // Parents first, whatever their kind: a pass sends every flagged record whose parents the
+    // server has; the records it left out under parents it made go in the next pass, and so on
+    // down (workspace, goal book, goal; workspace, run, its shares and breaks). Each pass goes
+    // one level deeper, so the passes end.
+    std::shared_ptr<const QSet<QString>> below;
+    do {
+        QCoro::Task<PassMade> sending = pushPass(generation, below);
+        PassMade made = co_await std::move(sending);
+        below = made.childrenWaiting && !made.parents.isEmpty()
+                    ? std::make_shared<const QSet<QString>>(std::move(made.parents))
+                    : nullptr;
+    } while (below);
 }
 
-QCoro::Task<bool> SyncManager::pushPass(quint64 generation, PassCollector collect) {
-    bool sent = false;
-    for (PushPass pass; !pass.finished;) {
-        std::function<PushBatch(Transaction&)> next = [collect, pass](Transaction& tx) {
-            return collect(tx, pass);
+QCoro::Task<SyncManager::PassMade> SyncManager::pushPass(quint64 generation,
+                                                         std::shared_ptr<const QSet<QString>> below) {
+    PassMade made;
+    PushPass start;
+    start.below = std::move(below);
+    for (PushPass pass = start; !pass.finished;) {
+        std::function<PushBatch(Transaction&)> next = [convert = _o.toHtml, pass](Transaction& tx) {
+            return PushCollector::collect(tx, convert, pass);
         };
         QCoro::Task<PushBatch> collecting =
             _o.db->inTransaction<PushBatch>(guarded(generation, std::move(next)));
@@ -584,17 +676,21 @@ QCoro::Task<bool> SyncManager::pushPass(quint64 generation, PassCollector collec
         pass = batch.next;
         if (batch.records == 0)
             continue;
-        sent = true;
-        QCoro::Task<bool> sending = sendPush(generation, std::make_shared<const PushBatch>(std::move(batch)));
+        QCoro::Task<PassMade> sending =
+            sendPush(generation, std::make_shared<const PushBatch>(std::move(batch)));
+        PassMade sent = co_await std::move(sending);
+        made.parents.unite(sent.parents);
+        made.childrenWaiting = made.childrenWaiting || sent.childrenWaiting;
         // Records the server lost went back to being new, parents among them: the rest of the pass
         // reads the parents' server ids again, so that none is sent under one the server lost.
-        if (co_await std::move(sending))
+        if (sent.restored)
             pass.parents.reset();
     }
-    co_return sent;
+    co_return made;
 }
 
-QCoro::Task<bool> SyncManager::sendPush(quint64 generation, std::shared_ptr<const PushBatch> batch) {
+QCoro::Task<SyncManager::PassMade> SyncManager::sendPush(quint64 generation,
+                                                         std::shared_ptr<const PushBatch> batch) {
     const ApiResponse response = co_await _o.api->post(pushPath(), JsonBody::fromText(batch->body));
     ensureCurrent(generation);
     checkAnswer(response, "Push");
@@ -621,7 +717,6 @@ QCoro::Task<bool> SyncManager::sendPush(quint64 generation, std::shared_ptr<cons
     _cycle.refused += report.refused;
     _restoring += report.restored;
     _cycle.restorations += int(report.restored.size());
-    _cycle.childrenWaiting = _cycle.childrenWaiting || report.childrenWaiting;
     confirmRestored(report.created);
     if (_cycle.ownVersions.isEmpty())
         _cycle.ownVersions = std::move(report.ownVersions);
@@ -633,7 +728,15 @@ QCoro::Task<bool> SyncManager::sendPush(quint64 generation, std::shared_ptr<cons
     ensureCurrent(generation);
     for (const PushResultsReport::Orphan& orphan : report.orphans)
         keepForRetry({orphan.model, orphan.serverId, _storeHolder.value_or(QString()), orphan.version});
-    co_return !report.restored.isEmpty();
+    PassMade made;
+    made.restored = !report.restored.isEmpty();
+    made.childrenWaiting = report.childrenWaiting;
+    for (const QString& key : std::as_const(report.created)) {
+        const SyncKinds::Kind* kind = SyncKinds::byTypeKey(key.section(QLatin1Char('/'), 0, 0));
+        if (kind && !SyncKinds::pushedBelow(kind->table).isEmpty())
+            made.parents.insert(key);
+    }
+    co_return made;
 }
 
 // ---- Pull ----

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class AnswerFile;
 class AppDatabase;
@@ -18,10 +19,12 @@ class UserActivityLogger;
 class Transaction;
 
 // The sync engine. A cycle retries the server deletes still pending, pushes every flagged row
-// (workspaces new to the server first, so their records can name them), applies the results to
-// the rows that still hold what was sent, and pulls what changed on the server since the cursor.
-// Cycles run one at a time, on the UI thread; every read and write of the store happens in
-// transactions on the store's worker, and parsing answers happens there too.
+// (parents new to the server first, then what lies below them, so that every record can name its
+// parents), applies the results to the rows that still hold what was sent, and pulls what changed
+// on the server since the cursor. Cycles run one at a time, on the UI thread; a cycle asked for
+// while one runs follows it as soon as it ends (one, however many ask), so that a change saved
+// after the push went is not left for the periodic cycle. Every read and write of the store
+// happens in transactions on the store's worker, and parsing answers happens there too.
 //
 // It listens to the signed-in user: entering the signed-in state starts a cycle and the periodic
 // timer, leaving it stops the timer. A cycle started for one user stops, without writing, as
@@ -70,6 +73,7 @@ public:
     bool serverDeleteQueued(const QString& model, const QString& serverId) const override;
     void editorLeft(const QString& typeKey, const QString& localId, bool saved) override;
     QCoro::Task<std::optional<SyncRecordName>> keepCopyForEditor(QString typeKey, QString localId) override;
+    void markClashesRead(qsizetype count) override;
     // The program is closing: the running cycle stops at its next record without writing (a pull
     // is fetched again next time, what a push did not send stays flagged), and none starts again.
     void finishWorkInFlight() override;
@@ -106,18 +110,27 @@ private:
     template <typename T>
     std::function<T(Transaction&)> guarded(quint64 generation, std::function<T(Transaction&)> work) const;
 
-    QCoro::Task<SyncOutcome> runCycle();
+    // Why no cycle may start now; none when one may.
+    std::optional<SyncOutcome> cannotRun() const;
+    // `followUp`: the cycle follows the one that just ended, asked for while it ran.
+    QCoro::Task<SyncOutcome> runCycle(bool followUp = false);
     void publishEnd(const SyncOutcome& outcome, SyncFailureKind failure, const QDateTime& now);
     QCoro::Task<> retryPendingDeletes(quint64 generation);
     QCoro::Task<> push(quint64 generation);
     QCoro::Task<> pushRound(quint64 generation);
-    // Collects one request of a pass, from where the pass stands.
-    using PassCollector = std::function<PushBatch(Transaction&, const PushPass&)>;
-    // Sends a pass a request at a time, each answer applied before the next is collected; true
-    // when it sent anything.
-    QCoro::Task<bool> pushPass(quint64 generation, PassCollector collect);
-    // True when the answer made records the server lost new again.
-    QCoro::Task<bool> sendPush(quint64 generation, std::shared_ptr<const PushBatch> batch);
+    // What a pass, or one request of it, did that the push goes on from.
+    struct PassMade {
+        // "type/localId" of the parents the server made from it.
+        QSet<QString> parents;
+        // Flagged records below those parents wait for a pass of their own.
+        bool childrenWaiting = false;
+        // Records the server lost were made new again.
+        bool restored = false;
+    };
+    // Sends a pass a request at a time, each answer applied before the next is collected.
+    // `below`: the pass sends only the records under these parents (PushPass::below).
+    QCoro::Task<PassMade> pushPass(quint64 generation, std::shared_ptr<const QSet<QString>> below);
+    QCoro::Task<PassMade> sendPush(quint64 generation, std::shared_ptr<const PushBatch> batch);
     QCoro::Task<> pull(quint64 generation);
     // One pull request and its application; throws PullNeedsFullCheck when only a full pull can
     // tell what a record that came back under another server id is.
@@ -126,6 +139,9 @@ private:
                                      QSet<QString> announceKept = {});
     void afterPull(const PullReport& report);
     QCoro::Task<> dropProtectiveCopies(QList<ProtectiveCopy> copies);
+    // Reads the values set on two devices the user has not read yet into `_unreadClashes`.
+    QCoro::Task<> readUnreadClashes(quint64 generation);
+    QCoro::Task<> forgetReadClashes(qsizetype count);
 
     enum class DeleteResult { Done, Failed, Unsendable };
     // Sends one server delete; a failure is logged and makes the cycle end as failed.
@@ -139,6 +155,10 @@ private:
     Options _o;
     QTimer _periodic;
     bool _running = false;
+    // A cycle was asked for while one ran: another follows it.
+    bool _followUp = false;
+    quint64 _cyclesStarted = 0;
+    quint64 _cyclesEnded = 0;
     bool _defaultWorkspacePending = false;
     Session _session;
     // Whose records the store holds as far as this engine knows: the signed-in user's id (empty
@@ -167,16 +187,16 @@ private:
         QSet<QString> ownVersions;
         QHash<QString, QString> ownBases;
         bool restoredByPull = false;
-        // Records made new to the server by this cycle's pushes, and whether a push made records
-        // that others wait below for a push of their own.
+        // Records made new to the server by this cycle's pushes.
         int restorations = 0;
-        bool childrenWaiting = false;
         // A pull gave a copy the server has another title.
         bool copiesRenamed = false;
     };
     // Names as restored the records the server made again from a push.
     void confirmRestored(const QSet<QString>& created);
     CycleReport _cycle;
+    // SyncState::unreadClashes as last read from the store.
+    QList<FieldConflict> _unreadClashes;
     bool _closing = false;
     // The answer file of the pull under way, removed by the pull as it ends, or with the engine.
     // The answer of the pull under way.

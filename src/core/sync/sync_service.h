@@ -30,7 +30,9 @@ public:
     using QObject::QObject;
 
     // Runs one cycle unless sync is off or nobody is signed in. A call made while a cycle runs
-    // starts no second cycle: it completes with the outcome of the running one. Never throws.
+    // has one more cycle follow it as soon as it ends (one, however many calls), so that what
+    // was saved meanwhile goes too, and completes with that cycle's outcome (the running one's,
+    // when none can follow). Never throws.
     virtual QCoro::Task<SyncOutcome> syncNow() = 0;
     // Queues the delete of a record on the server, with the server version this device last saw
     // of it, and returns; never throws: the caller deletes its local row and starts a cycle. The
@@ -79,6 +81,9 @@ public:
                                                                          QString /*localId*/) {
         co_return std::nullopt;
     }
+
+    // The user has read the `count` oldest of SyncState::unreadClashes: they are forgotten.
+    virtual void markClashesRead(qsizetype /*count*/) {}
 
     // Published after every change; nothing shows it, but tests and diagnostics read it.
     const SyncState& syncState() const { return _syncState; }

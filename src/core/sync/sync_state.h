@@ -121,6 +121,9 @@ struct SyncState : SyncNotices {
     // When the cycles started failing: the end of the first failed cycle after the last success.
     std::optional<QDateTime> failingSince;
     SyncFailureKind failure = SyncFailureKind::none;
+    // Every value set on two devices that this device kept over the other's (keptHere of this
+    // cycle and earlier ones, of earlier runs too), oldest first, until the user has read them.
+    QList<FieldConflict> unreadClashes;
 
     // The phase is always replaced; the error message becomes the given one (none clears it);
     // the last sync time changes only when one is given.

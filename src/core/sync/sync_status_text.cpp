@@ -6,6 +6,7 @@
 #include "i18n/translation_provider.h"
 
 #include <QHash>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -139,18 +140,17 @@ QString fieldName(const QString& column) {
     return (texts.*(it == fields.constEnd() ? &Translations::syncFieldOther : *it))();
 }
 
-QString fieldValue(const QString& column, const QString& value) {
+QString fieldValue(const QString& column, const QString& value, int shown) {
     static const QStringList flags{QStringLiteral("is_pinned"), QStringLiteral("is_dark"),
                                    QStringLiteral("completed"), QStringLiteral("is_enabled"),
                                    QStringLiteral("vibrate"),   QStringLiteral("snooze"),
                                    QStringLiteral("is_banned"), QStringLiteral("enabled")};
-    constexpr int kShown = 60;
-    QString shown = value;
+    QString text = value;
     if (flags.contains(column))
-        shown = value == QLatin1String("1") ? t().syncOn() : t().syncOff();
-    else if (shown.size() > kShown)
-        shown = shown.left(kShown).trimmed() + QStringLiteral("…");
-    return QStringLiteral("“") + shown + QStringLiteral("”");
+        text = value == QLatin1String("1") ? t().syncOn() : t().syncOff();
+    else if (text.size() > shown)
+        text = text.left(shown).trimmed() + QStringLiteral("…");
+    return QStringLiteral("“") + text + QStringLiteral("”");
 }
 
 // "Name of Workspace “Trips”", or only "Name of Workspace" when the record goes by the very
@@ -167,20 +167,26 @@ QString keptYourValue(const FieldConflict& c) {
                                  fieldValue(c.field, c.theirs));
 }
 
-QString fieldConflicts(const SyncState& state) {
+QString fieldConflicts(const QList<FieldConflict>& clashes) {
     // Each field by name, a few at most.
     QStringList lines;
-    int fields = 0;
-    for (const FieldConflict& c : state.keptHere) {
-        if (fields++ < kNamesShown)
-            lines << keptYourValue(c);
-    }
-    if (fields > kNamesShown)
+    for (const FieldConflict& c : clashes.first(std::min(clashes.size(), qsizetype(kNamesShown))))
+        lines << keptYourValue(c);
+    if (clashesCut(clashes))
         lines << QStringLiteral("…");
     return lines.join(QLatin1Char('\n'));
 }
 
-QString notice(const SyncState& state) {
+QString fieldConflicts(const SyncState& state) {
+    return fieldConflicts(state.keptHere);
+}
+
+bool clashesCut(const QList<FieldConflict>& clashes) {
+    return clashes.size() > kNamesShown;
+}
+
+// The notice with the given values set on two devices.
+static QString noticeWith(const SyncState& state, const QList<FieldConflict>& clashes) {
     QStringList lines;
     if (!state.restored.isEmpty())
         lines << t().syncRestoredRecords(names(state.restored));
@@ -188,11 +194,19 @@ QString notice(const SyncState& state) {
         lines << t().syncKeptBothVersions(titles(state.copies));
     if (!state.moved.isEmpty())
         lines << t().syncVersionMoved(titles(state.moved));
-    if (const QString fields = fieldConflicts(state); !fields.isEmpty())
+    if (const QString fields = fieldConflicts(clashes); !fields.isEmpty())
         lines << fields;
     if (!state.notDeleted.isEmpty())
         lines << t().syncNotDeleted(int(state.notDeleted.size()), titles(state.notDeleted));
     return lines.join(QLatin1Char('\n'));
+}
+
+QString notice(const SyncState& state) {
+    return noticeWith(state, state.keptHere);
+}
+
+QString stripNotice(const SyncState& state) {
+    return noticeWith(state, state.unreadClashes);
 }
 
 QString saveFailed(const std::exception& error) {

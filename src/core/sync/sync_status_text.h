@@ -20,14 +20,21 @@ QString titles(const QList<SyncRecordName>& records);
 // What the user calls a field of a record merged field by field, by its column ("name").
 QString fieldName(const QString& column);
 // A value of such a field as the user reads it, between quotation marks: a flag as on or off, a
-// long text cut short.
-QString fieldValue(const QString& column, const QString& value);
+// text longer than `shown` characters cut short.
+QString fieldValue(const QString& column, const QString& value, int shown = 60);
 // "Changed on two devices: Name of Workspace “Home” stays “Trips” as set on this device; …"
 QString keptYourValue(const FieldConflict& conflict);
-// Every field of the last cycle's keptHere, one a line (a few at most).
+// The fields set on two devices, one a line: a few at most, then "…".
+QString fieldConflicts(const QList<FieldConflict>& clashes);
+// Those of the last cycle (keptHere).
 QString fieldConflicts(const SyncState& state);
+// Whether fieldConflicts leaves some of them out ("…").
+bool clashesCut(const QList<FieldConflict>& clashes);
 // What a cycle that ended left the user to know: refused, restored and copied records.
 QString notice(const SyncState& state);
+// What the sync strip says: the last cycle's notice, with every value set on two devices that
+// the user has not read yet (unreadClashes) in place of the cycle's own.
+QString stripNotice(const SyncState& state);
 // A failed write of the store, as told to the user whose change stays on screen.
 QString saveFailed(const std::exception& error);
 } // namespace SyncStatusText

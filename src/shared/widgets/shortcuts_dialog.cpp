@@ -3,6 +3,7 @@
 #include "core/utils/shortcut_table.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
+#include "shared/widgets/dialog_heading.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -17,13 +18,7 @@ ShortcutsDialog::ShortcutsDialog(QWidget* parent)
     setWindowTitle(t().keyboardShortcuts());
     setAttribute(Qt::WA_DeleteOnClose);
     auto* column = new QVBoxLayout(this);
-    auto* heading = new QLabel(t().keyboardShortcuts(), this);
-    heading->setTextFormat(Qt::PlainText);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    heading->setFont(bold);
-    column->addWidget(heading);
+    column->addWidget(dialogHeading(t().keyboardShortcuts(), this));
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -1,7 +1,9 @@
 // The strip that tells the user what sync could not do quietly: failures with their plain reason
 // and a retry, and what the last cycle did (records sent again, versions kept as copies), each
 // in colours whose text reads.
+#include "app/shell/sync_clash_list.h"
 #include "app/shell/sync_status_bar.h"
+#include "core/sync/sync_status_text.h"
 #include "core/utils/material_scheme.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTableWidget>
 
 namespace {
 const SyncRecordName kShopping{QStringLiteral("Note"), QStringLiteral("Shopping")};
@@ -156,6 +159,73 @@ private Q_SLOTS:
         TestSupport::run(LocaleSettings::current().setLocale(AppLocale::es));
         sync.publish(restored.copyWith(SyncPhase::idle));
         QCoreApplication::processEvents();
+        QVERIFY(!bar.isVisible());
+    }
+
+    // Seven values set on two devices: the strip names five and "…", and its "Show all" opens
+    // the whole list, each with its record, field and both values; closing the list reads them.
+    // With five or fewer the strip names them all, and closing it reads them; a cycle under way
+    // keeps them in view.
+    void everyValueSetOnTwoDevicesCanBeRead() {
+        QList<FieldConflict> clashes;
+        const QStringList fields{"name", "icon", "color", "time", "days_of_week", "ringtone", "title"};
+        for (const QString& field : fields) {
+            const bool alarm = clashes.size() >= 3;
+            clashes.append({{alarm ? QStringLiteral("Alarm") : QStringLiteral("Workspace"),
+                             alarm ? QStringLiteral("Wake up") : QStringLiteral("Home")},
+                            field,
+                            field + QStringLiteral(" here"),
+                            field + QStringLiteral(" there")});
+        }
+        FakeSyncService sync;
+        SyncStatusBar bar(&sync);
+        bar.resize(900, 200);
+        bar.show();
+        SyncState state = ended(SyncPhase::success);
+        state.keptHere = clashes;
+        state.unreadClashes = clashes;
+        sync.publish(state);
+        QVERIFY(bar.isVisible());
+        const QString text = bar.message()->text();
+        QCOMPARE(text.count(QStringLiteral("Changed on two devices")), 5);
+        QVERIFY2(text.endsWith(QStringLiteral("\n…")), qPrintable(text));
+        QVERIFY(bar.showAllButton()->isVisible());
+        QCOMPARE(bar.showAllButton()->text(), QStringLiteral("Show all"));
+        sync.publish(state.copyWith(SyncPhase::syncing));
+        QVERIFY(bar.isVisible());
+        QCOMPARE(bar.message()->text(), text);
+
+        bar.showAllButton()->click();
+        auto* list = bar.findChild<SyncClashList*>();
+        QVERIFY(list);
+        QTRY_VERIFY(list->isVisible());
+        QTableWidget* table = list->table();
+        QCOMPARE(table->rowCount(), clashes.size());
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const FieldConflict& c = clashes.at(row);
+            QVERIFY(table->item(row, 0)->text().contains(c.record.title));
+            QCOMPARE(table->item(row, 1)->text(), SyncStatusText::fieldName(c.field));
+            QVERIFY(table->item(row, 2)->text().contains(QStringLiteral("“") + c.mine + QStringLiteral("”")));
+            QVERIFY(
+                table->item(row, 3)->text().contains(QStringLiteral("“") + c.theirs + QStringLiteral("”")));
+        }
+        QCOMPARE(sync.clashesRead, 0);
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTRY_COMPARE(sync.clashesRead, clashes.size());
+
+        // Two, named in full: closing the strip reads them.
+        SyncState two = ended(SyncPhase::success);
+        two.restored = {kShopping};
+        two.unreadClashes = clashes.mid(0, 2);
+        sync.publish(two);
+        QVERIFY(bar.isVisible());
+        QCOMPARE(bar.message()->text().count(QStringLiteral("Changed on two devices")), 2);
+        QVERIFY(!bar.showAllButton()->isVisible());
+        bar.closeButton()->click();
+        QCOMPARE(sync.clashesRead, clashes.size() + 2);
+        // Once they are read, what else the strip said stays closed.
+        two.unreadClashes.clear();
+        sync.publish(two);
         QVERIFY(!bar.isVisible());
     }
 

@@ -219,6 +219,70 @@ private Q_SLOTS:
         QCOMPARE(column(*a, r, QStringLiteral("name")), QStringLiteral("Set on B"));
     }
 
+    // Seven fields set on both homes before either saw the other's: the workspace's name, icon
+    // and colour and an alarm's time, days, ringtone and title. The home that syncs last keeps
+    // every one in its list of clashes, each with its record, field and both values, after its
+    // next cycles and a restart too, until its user has read them.
+    void everyClashOfACycleIsKeptReadableUntilRead() {
+        std::unique_ptr<FakeServer> server;
+        std::unique_ptr<SyncDevice> a, b;
+        twoHomesOnOneAccount(server, a, b, kUser, kPassword);
+        const Record workspace = shared(QStringLiteral("workspaces"), *a, *b, *server);
+        const Record alarm = shared(QStringLiteral("alarms"), *a, *b, *server);
+        const QList<std::pair<Record, QString>> fields{
+            {workspace, QStringLiteral("name")},     {workspace, QStringLiteral("icon")},
+            {workspace, QStringLiteral("color")},    {alarm, QStringLiteral("time")},
+            {alarm, QStringLiteral("days_of_week")}, {alarm, QStringLiteral("ringtone")},
+            {alarm, QStringLiteral("title")},
+        };
+        for (const auto& [record, field] : fields) {
+            change(*a, record, field, field + QStringLiteral(" on A"));
+            change(*b, record, field, field + QStringLiteral(" on B"));
+        }
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
+
+        const auto everyClashReadable = [&](SyncDevice& device) {
+            const QList<FieldConflict> clashes = device.engine().syncState().unreadClashes;
+            QCOMPARE(clashes.size(), fields.size());
+            for (const auto& [record, field] : fields) {
+                const auto it = std::find_if(clashes.begin(), clashes.end(),
+                                             [&](const FieldConflict& c) { return c.field == field; });
+                QVERIFY2(it != clashes.end(), qPrintable(field));
+                QCOMPARE(it->record.model, record.table == QLatin1String("alarms")
+                                               ? QStringLiteral("Alarm")
+                                               : QStringLiteral("Workspace"));
+                QCOMPARE(it->mine, field + QStringLiteral(" on B"));
+                QCOMPARE(it->theirs, field + QStringLiteral(" on A"));
+                const QString told = SyncStatusText::keptYourValue(*it);
+                QVERIFY2(told.contains(SyncStatusText::fieldName(field)) && told.contains(it->mine) &&
+                             told.contains(it->theirs),
+                         qPrintable(told));
+            }
+        };
+        everyClashReadable(*b);
+        if (QTest::currentTestFailed())
+            return;
+        // The strip names five and "…"; the rest are in the list it opens.
+        QVERIFY(SyncStatusText::notice(b->engine().syncState()).endsWith(QStringLiteral("\n…")));
+        QCOMPARE(b->sync().kind, SyncOutcome::Kind::Done);
+        everyClashReadable(*b);
+        b->reopen(true);
+        everyClashReadable(*b);
+        if (QTest::currentTestFailed())
+            return;
+        // Read: gone from this home, also after a restart.
+        b->engine().markClashesRead(fields.size());
+        QTRY_VERIFY(b->engine().syncState().unreadClashes.isEmpty());
+        b->reopen(true);
+        QVERIFY(b->engine().syncState().unreadClashes.isEmpty());
+        // The home whose values were replaced took B's as any change from another device.
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Done);
+        QVERIFY(a->engine().syncState().unreadClashes.isEmpty());
+        for (const auto& [record, field] : fields)
+            QCOMPARE(column(*a, record, field), field + QStringLiteral(" on B"));
+    }
+
     // A home that changed one field and another that changed another: both changes stay, and
     // neither home is told of a conflict; a later change made on purpose after a pull is no
     // conflict either.

@@ -20,17 +20,15 @@ QString sql(QString text) {
 class PushEncodingTest : public QObject {
     Q_OBJECT
 
-    PushBatch collect(TestStore& store, bool withWorkspaces, const QStringList& statements) {
+    PushBatch collect(TestStore& store, const QStringList& statements) {
         fill(store, statements);
-        return collectFrom(store, withWorkspaces, PushPass(), PushLimits());
+        return collectFrom(store, PushPass(), PushLimits());
     }
 
-    static PushBatch collectFrom(TestStore& store, bool withWorkspaces, const PushPass& from,
-                                 const PushLimits& limits) {
+    static PushBatch collectFrom(TestStore& store, const PushPass& from, const PushLimits& limits) {
         const auto convert = [](const QString& delta) { return QStringLiteral("<html>") + delta; };
-        return TestSupport::run(store->inTransaction<PushBatch>([=](Transaction& tx) {
-            return PushCollector::collectMain(tx, withWorkspaces, convert, from, limits);
-        }));
+        return TestSupport::run(store->inTransaction<PushBatch>(
+            [=](Transaction& tx) { return PushCollector::collect(tx, convert, from, limits); }));
     }
 
     // The flagged rows, over parents already on the server, a workspace and a goal book that are
@@ -194,7 +192,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         const ScopedTimeZone tokyo("Asia/Tokyo");
         TestStore store;
-        const PushBatch batch = collect(store, true, rows);
+        const PushBatch batch = collect(store, rows);
         QCOMPARE(batch.body, body);
         QCOMPARE(batch.records, int(rows.size()));
     }
@@ -229,14 +227,14 @@ private Q_SLOTS:
               "('t3', 'ws1', '2024-05-10', 'V', 1)",
               "INSERT INTO events (id, workspace_id, title, date, recurrence) VALUES "
               "('e1', 'ws1', 'E', 1715329800, 'none')"});
-        const PushBatch whole = collectFrom(store, true, PushPass(), PushLimits());
+        const PushBatch whole = collectFrom(store, PushPass(), PushLimits());
         QCOMPARE(whole.records, 8);
         QVERIFY(whole.next.finished);
 
         QHash<QString, QJsonArray> carried;
         int made = 0;
         for (PushPass pass; !pass.finished;) {
-            const PushBatch batch = collectFrom(store, true, pass, PushLimits{records, bytes});
+            const PushBatch batch = collectFrom(store, pass, PushLimits{records, bytes});
             pass = batch.next;
             if (batch.records == 0)
                 continue;
@@ -283,7 +281,7 @@ private Q_SLOTS:
     void recordsWaitForTheirParentsOnTheServer() {
         QFETCH(QString, row);
         TestStore store;
-        const PushBatch batch = collect(store, true, {row});
+        const PushBatch batch = collect(store, {row});
         QVERIFY(batch.body.isEmpty());
         QCOMPARE(batch.records, 0);
         // Still flagged for a later cycle.
@@ -295,28 +293,29 @@ private Q_SLOTS:
         QCOMPARE(flagged.first().at(0).toInteger(), 1);
     }
 
-    void theFirstPassCarriesOnlyWorkspacesAndOnlyWhenOneIsNew() {
+    // A pass after one that made parents carries only the records below them, whatever their
+    // kind: the rest was sent already, or waits for parents of its own.
+    void aPassBelowNewParentsCarriesOnlyTheirRecords() {
         TestStore store;
-        TestSupport::run(store->customStatement(QStringLiteral("DELETE FROM workspaces")));
+        fill(store,
+             {"INSERT INTO goals (id, goal_book_id, description, created_at) VALUES ('g2', 'gb2', 'x', 1)",
+              "INSERT INTO goals (id, goal_book_id, description, created_at) VALUES ('g1', 'gb1', 'y', 1)",
+              "INSERT INTO notes (id, workspace_id, title, content, delta_json, created_at) "
+              "VALUES ('n1', 'ws1', 'T', '', '[]', 1)",
+              "INSERT INTO timer_pauses (id, run_id, stop_time) VALUES ('p1', 'run1', 1)",
+              "INSERT INTO custom_themes (id, name, colors_json) VALUES ('th', 'Dusk', '{}')"});
+        // Before the pass: gb2 had no server id, and the pass before this one made it.
         TestSupport::run(store->customStatement(
-            QStringLiteral("INSERT INTO workspaces (id, server_id, name, icon, color, created_at) "
-                           "VALUES ('old', 'so', 'Old', 'i', '#000', 1)")));
-        auto firstPass = [&] {
-            return TestSupport::run(store->inTransaction<PushBatch>(
-                [](Transaction& tx) { return PushCollector::collectNewWorkspaces(tx); }));
-        };
-        QVERIFY(firstPass().body.isEmpty());
-        TestSupport::run(
-            store->customStatement(QStringLiteral("INSERT INTO workspaces (id, name, icon, color, "
-                                                  "created_at) VALUES ('new', 'New', 'i', '#000', 2)")));
-        TestSupport::run(store->customStatement(
-            QStringLiteral("INSERT INTO notes (id, workspace_id, title, content, delta_json, created_at) "
-                           "VALUES ('n', 'new', 'T', '', '[]', 3)")));
-        const PushBatch batch = firstPass();
-        QCOMPARE(batch.records, 2);
-        QCOMPARE(batch.sent.keys(), QStringList{QStringLiteral("workspaces")});
-        QVERIFY(batch.body.startsWith("{\"workspaces\":["));
-        QVERIFY(batch.sent.value(QStringLiteral("workspaces")).contains(QStringLiteral("old")));
+            QStringLiteral("UPDATE goal_books SET server_id = 'sgb2' WHERE id = 'gb2'")));
+        PushPass below;
+        below.below = std::make_shared<const QSet<QString>>(QSet<QString>{QStringLiteral("goal_books/gb2")});
+        const PushBatch batch = collectFrom(store, below, PushLimits());
+        QCOMPARE(batch.sent.keys(), QStringList{QStringLiteral("goals")});
+        QCOMPARE(batch.sent.value(QStringLiteral("goals")).keys(), QStringList{QStringLiteral("g2")});
+        QCOMPARE(batch.body, QByteArray("{\"goals\":[{\"local_id\":\"g2\",\"goal_book\":\"sgb2\","
+                                        "\"description\":\"x\",\"completed\":false}]}"));
+        // The whole pass carries everything whose parents are known.
+        QCOMPARE(collectFrom(store, PushPass(), PushLimits()).records, 5);
     }
 };
 

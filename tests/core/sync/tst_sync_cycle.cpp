@@ -112,22 +112,80 @@ private Q_SLOTS:
             QCOMPARE(server->requests().size(), 0);
     }
 
-    void aCallDuringACycleGetsThatCyclesOutcomeWithoutASecondCycle() {
+    // Calls made while a cycle runs (each save asks for one) start one more cycle as soon as it
+    // ends, however many they are, and learn how that one ended; with sync switched off
+    // meanwhile, none follows and they learn how the running one ended.
+    void callsDuringACycleAskForOneCycleToFollowIt_data() {
+        QTest::addColumn<bool>("syncOffMeanwhile");
+        QTest::newRow("sync on") << false;
+        QTest::newRow("sync switched off meanwhile") << true;
+    }
+    void callsDuringACycleAskForOneCycleToFollowIt() {
+        QFETCH(bool, syncOffMeanwhile);
         SyncDevice device(*server);
         device.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
-        TestSupport::run(device.db().customStatement(QStringLiteral("UPDATE workspaces SET needs_push = 1")));
+        device.exec(QStringLiteral("UPDATE workspaces SET needs_push = 1"));
         server->clearLog();
         server->hold(QStringLiteral("POST"), kPush);
-        std::optional<SyncOutcome> first, second;
+        std::optional<SyncOutcome> first, second, third;
         runInto(&device.engine(), &first);
         QTRY_COMPARE(server->heldCount(), 1);
         runInto(&device.engine(), &second);
-        QVERIFY(!second);
+        runInto(&device.engine(), &third);
+        QVERIFY(!second && !third);
+        if (syncOffMeanwhile)
+            device.enabled.set(false);
         server->releaseHeld(500, QByteArray("busy"));
+        QTRY_VERIFY(first && second && third);
+        QCOMPARE(first->kind, SyncOutcome::Kind::Failed);
+        QCOMPARE(*third, *second);
+        QCOMPARE(second->kind, syncOffMeanwhile ? SyncOutcome::Kind::Failed : SyncOutcome::Kind::Done);
+        QCOMPARE(server->count(QStringLiteral("POST"), kPush), syncOffMeanwhile ? 1 : 2);
+        QVERIFY(!device.engine().isSyncing());
+    }
+
+    // An alarm turned off starts a cycle; turned on again after that cycle's push went, while its
+    // last pull runs, it reaches the server in the cycle that follows at once, not at the next
+    // periodic one.
+    void aSaveDuringACyclesLastPullGoesInTheCycleThatFollows() {
+        SyncDevice device(*server);
+        device.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
+        device.exec(
+            QStringLiteral(
+                "INSERT INTO alarms (id, workspace_id, title, time, is_enabled, created_at, updated_at) "
+                "VALUES ('al_wake', ?, 'Wake up', '07:00', 1, 1600000000, 1600000000)"),
+            {SqlValue(TestSupport::run(device.db().getWorkspaces()).first().id)});
+        QCOMPARE(device.sync().kind, SyncOutcome::Kind::Done);
+        const QString serverId = TestSupport::run(device.db().getById<Alarm>(QStringLiteral("al_wake")))
+                                     ->serverId.value_or(QString());
+        QVERIFY(!serverId.isEmpty());
+        auto enabledOnServer = [&] {
+            return server->sync()
+                .record(QStringLiteral("alarms"), serverId)
+                ->value(QStringLiteral("is_enabled"))
+                .toBool();
+        };
+        auto toggle = [&](bool on) {
+            device.exec(QStringLiteral("UPDATE alarms SET is_enabled = ?, needs_push = 1, updated_at = "
+                                       "updated_at + 1 WHERE id = 'al_wake'"),
+                        {SqlValue(qint64(on))});
+        };
+        // The pull after the push is held until the second toggle is saved.
+        server->sync().afterPush = [this] { server->hold(QStringLiteral("POST"), kPull); };
+        toggle(false);
+        std::optional<SyncOutcome> first, second;
+        runInto(&device.engine(), &first);
+        QTRY_COMPARE(server->heldCount(), 1);
+        server->sync().afterPush = nullptr;
+        QVERIFY(!enabledOnServer());
+        toggle(true);
+        runInto(&device.engine(), &second);
+        server->releaseHeld();
         QTRY_VERIFY(first && second);
-        QCOMPARE(*second, *first);
-        QCOMPARE(second->kind, SyncOutcome::Kind::Failed);
-        QCOMPARE(server->count(QStringLiteral("POST"), kPush), 1);
+        QCOMPARE(first->kind, SyncOutcome::Kind::Done);
+        QCOMPARE(second->kind, SyncOutcome::Kind::Done);
+        QVERIFY(enabledOnServer());
+        QCOMPARE(TestSupport::run(device.db().getById<Alarm>(QStringLiteral("al_wake")))->needsPush, false);
     }
 
     void theSignInListenerRunsACycleAndTheTimerUntilSignOut() {
@@ -252,21 +310,92 @@ private Q_SLOTS:
         QVERIFY(static_cast<const SyncNotices&>(device.engine().syncState()).isEmpty());
     }
 
-    void aGoalOfANewGoalBookFollowsOneCycleLater() {
+    // A parent saved with what lies below it reaches the server in the same cycle as they do,
+    // parents first: each record names its parents by the server ids they were given.
+    void aNewParentAndWhatLiesBelowItGoInOneCycle_data() {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("types");
+        // "parent>child": the child's first request comes after its parent's.
+        QTest::addColumn<QStringList>("order");
+        // A timeline already on the server, in the workspace the sign-in made.
+        const QString run = QStringLiteral(
+            "INSERT INTO timer_history (id, workspace_id, date, start_time, total_seconds, upload_time, "
+            "created_at) VALUES ('run', $WS, 1700000000, 1700000000, 2111, 1700002111, 1700002111)");
+        QTest::newRow("a stopwatch run with its timeline share and its break")
+            << QStringList{run,
+                           "INSERT INTO timer_timelines (id, run_id, timeline_id, title, start_time, "
+                           "elapsed_seconds) VALUES ('share', 'run', 'study', 'Study', 1700000000, 2111)",
+                           "INSERT INTO timer_pauses (id, run_id, stop_time, resume_time, duration_seconds) "
+                           "VALUES ('pause', 'run', 1700000500, 1700000560, 60)"}
+            << QStringList{"timer_runs", "timer_timelines", "timer_pauses"}
+            << QStringList{"timer_runs>timer_timelines", "timer_runs>timer_pauses"};
+        QTest::newRow("a new timeline and a new run sharing it")
+            << QStringList{"INSERT INTO timelines (id, workspace_id, title, created_at) "
+                           "VALUES ('tl', $WS, 'Reading', 1)",
+                           run,
+                           "INSERT INTO timer_timelines (id, run_id, timeline_id, title, start_time, "
+                           "elapsed_seconds) VALUES ('share', 'run', 'tl', 'Reading', 1700000000, 2111)"}
+            << QStringList{"calendar_timelines", "timer_runs", "timer_timelines"}
+            << QStringList{"calendar_timelines>timer_timelines", "timer_runs>timer_timelines"};
+        QTest::newRow("a goal book and its goal")
+            << QStringList{"INSERT INTO goal_books (id, workspace_id, title, created_at) VALUES ('gb', $WS, "
+                           "'B', 1)",
+                           "INSERT INTO goals (id, goal_book_id, description, created_at) VALUES ('g', 'gb', "
+                           "'x', 1)"}
+            << QStringList{"goal_books", "goals"} << QStringList{"goal_books>goals"};
+        QTest::newRow("a new workspace down to a goal")
+            << QStringList{"INSERT INTO workspaces (id, name, icon, color, created_at) "
+                           "VALUES ('wsN', 'New', 'i', '#000', 5)",
+                           "INSERT INTO goal_books (id, workspace_id, title, created_at) VALUES ('gb', "
+                           "'wsN', "
+                           "'B', 6)",
+                           "INSERT INTO goals (id, goal_book_id, description, created_at) VALUES ('g', 'gb', "
+                           "'x', 7)"}
+            << QStringList{"workspaces", "goal_books", "goals"}
+            << QStringList{"workspaces>goal_books", "goal_books>goals"};
+    }
+    void aNewParentAndWhatLiesBelowItGoInOneCycle() {
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, types);
+        QFETCH(QStringList, order);
         SyncDevice device(*server);
         device.signIn(QStringLiteral("ann"), QStringLiteral("pw-ann"));
         const QString ws = TestSupport::run(device.db().getWorkspaces()).first().id;
-        TestSupport::run(device.db().customStatement(
-            QStringLiteral(
-                "INSERT INTO goal_books (id, workspace_id, title, created_at) VALUES ('gb', ?, 'B', 1)"),
-            {SqlValue(ws)}));
-        TestSupport::run(device.db().customStatement(QStringLiteral(
-            "INSERT INTO goals (id, goal_book_id, description, created_at) VALUES ('g', 'gb', 'x', 1)")));
+        device.exec(QStringLiteral("INSERT INTO timelines (id, workspace_id, title, created_at) "
+                                   "VALUES ('study', ?, 'Study', 1)"),
+                    {SqlValue(ws)});
         QCOMPARE(device.sync().kind, SyncOutcome::Kind::Done);
-        QCOMPARE(server->sync().count(QStringLiteral("goal_books")), 1);
-        QCOMPARE(server->sync().count(QStringLiteral("goals")), 0);
+        for (const QString& row : std::as_const(rows)) {
+            const bool inWorkspace = row.contains(QStringLiteral("$WS"));
+            device.exec(QString(row).replace(QStringLiteral("$WS"), QStringLiteral("?")),
+                        inWorkspace ? QList<SqlValue>{SqlValue(ws)} : QList<SqlValue>{});
+        }
+        server->clearLog();
+
         QCOMPARE(device.sync().kind, SyncOutcome::Kind::Done);
-        QCOMPARE(server->sync().count(QStringLiteral("goals")), 1);
+        // Every record is on the server, and nothing waits on this device.
+        for (const QString& type : std::as_const(types))
+            QVERIFY2(server->sync().count(type) >= 1, qPrintable(type));
+        QCOMPARE(device.scalar(QStringLiteral(
+                     "SELECT (SELECT COUNT(*) FROM workspaces WHERE needs_push = 1) + (SELECT COUNT(*) FROM "
+                     "goal_books WHERE needs_push = 1) + (SELECT COUNT(*) FROM goals WHERE needs_push = 1) + "
+                     "(SELECT COUNT(*) FROM timelines WHERE needs_push = 1) + (SELECT COUNT(*) FROM "
+                     "timer_history WHERE needs_push = 1) + (SELECT COUNT(*) FROM timer_timelines WHERE "
+                     "needs_push = 1) + (SELECT COUNT(*) FROM timer_pauses WHERE needs_push = 1)")),
+                 0);
+        // Parents went first: each type's first request comes after its parent's.
+        const QList<RecordedRequest> pushes = server->requests(QStringLiteral("POST"), kPush);
+        auto firstCarrying = [&](const QString& type) {
+            for (qsizetype i = 0; i < pushes.size(); ++i) {
+                if (pushes[i].object().contains(type))
+                    return i;
+            }
+            return qsizetype(-1);
+        };
+        for (const QString& pair : std::as_const(order)) {
+            const QStringList parentAndChild = pair.split(QLatin1Char('>'));
+            QVERIFY2(firstCarrying(parentAndChild[0]) < firstCarrying(parentAndChild[1]), qPrintable(pair));
+        }
     }
 
     void theDefaultWorkspaceIsMadeOnlyWhenTheStoreStaysEmpty() {

@@ -91,6 +91,20 @@ class SyncNoticesTest : public QObject {
                     {SqlValue(id)});
     }
 
+    // Another client pushes a workspace whose name is longer than this application takes; its name.
+    QString pushWorkspaceTooLongToTake() {
+        const QString big = QStringLiteral("Big") + QString(40000, QLatin1Char('x'));
+        const QByteArray pushed =
+            QJsonDocument(
+                QJsonObject{{QStringLiteral("workspaces"),
+                             QJsonArray{QJsonObject{
+                                 {"local_id", "wsBig"}, {"name", big}, {"icon", "i"}, {"color", "#000"}}}}})
+                .toJson();
+        const bool taken = server->sync().push(server->user(kUser)->id, pushed).status == 200;
+        QTest::qVerify(taken, "the server took the push", "", __FILE__, __LINE__);
+        return big;
+    }
+
     void syncAll(std::initializer_list<SyncDevice*> devices, int rounds = 2) {
         for (int i = 0; i < rounds; ++i) {
             for (SyncDevice* d : devices)
@@ -440,14 +454,7 @@ private Q_SLOTS:
     void aRecordThatCannotBeTakenIsNamedOnce() {
         twoHomesOnOneAccount(server, a, b, kUser, kPassword);
         const QString userId = server->user(kUser)->id;
-        const QString big = QStringLiteral("Big") + QString(40000, QLatin1Char('x'));
-        const QByteArray pushed =
-            QJsonDocument(
-                QJsonObject{{QStringLiteral("workspaces"),
-                             QJsonArray{QJsonObject{
-                                 {"local_id", "wsBig"}, {"name", big}, {"icon", "i"}, {"color", "#000"}}}}})
-                .toJson();
-        QCOMPARE(server->sync().push(userId, pushed).status, 200);
+        pushWorkspaceTooLongToTake();
         const QString personal = text(*a, QStringLiteral("SELECT server_id FROM workspaces LIMIT 1"));
         const QByteArray note = QJsonDocument(QJsonObject{{QStringLiteral("notes"),
                                                            QJsonArray{QJsonObject{{"local_id", "nAfter"},
@@ -482,6 +489,40 @@ private Q_SLOTS:
         }
         namedOnce(*b);
         QCOMPARE(a->scalar(QStringLiteral("SELECT COUNT(*) FROM workspaces")), 1);
+    }
+
+    // A record this home cannot take is told once: pulls of everything that bring it again
+    // unchanged say nothing more, also after a restart, and the cycles end well; a new version
+    // of it is told again.
+    void aRecordNotTakenIsToldAgainOnlyWhenItChanges() {
+        oneHomeSignedIn(server, a, kUser, kPassword);
+        const QString big = pushWorkspaceTooLongToTake();
+        QString bigServerId;
+        for (const QJsonObject& w : server->sync().records(QStringLiteral("workspaces"))) {
+            if (w.value(QStringLiteral("name")).toString() == big)
+                bigServerId = w.value(QStringLiteral("server_id")).toString();
+        }
+        QVERIFY(!bigServerId.isEmpty());
+        const auto pullEverything = [&] {
+            a->engine().checkServerNextCycle();
+            return a->sync().kind;
+        };
+        QCOMPARE(pullEverything(), SyncOutcome::Kind::Failed);
+        QCOMPARE(a->engine().syncState().notTaken.size(), 1);
+        for (int restart = 0; restart < 2; ++restart) {
+            for (int pull = 0; pull < 2; ++pull) {
+                QCOMPARE(pullEverything(), SyncOutcome::Kind::Done);
+                QVERIFY(a->engine().syncState().notTaken.isEmpty());
+                QCOMPARE(a->engine().lastPull().failed, 1);
+            }
+            a->reopen();
+        }
+        QVERIFY(server->sync().edit(QStringLiteral("workspaces"), bigServerId,
+                                    QJsonObject{{QStringLiteral("name"), big + QStringLiteral("y")}}));
+        QCOMPARE(a->sync().kind, SyncOutcome::Kind::Failed);
+        QCOMPARE(a->engine().syncState().notTaken.size(), 1);
+        QCOMPARE(pullEverything(), SyncOutcome::Kind::Done);
+        QVERIFY(a->engine().syncState().notTaken.isEmpty());
     }
 };
 
