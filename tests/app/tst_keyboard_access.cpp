@@ -121,6 +121,16 @@ template <typename Wanted> bool tabTo(Wanted wanted, int limit = 80) {
     return focused() && wanted(focused());
 }
 
+// Switches the interface to `language`; the guard returned switches it back to English.
+auto speak(AppFixture& f, const QString& language) {
+    f.languageCode.set(language);
+    TestSupport::run(LocaleSettings::current().setLocale(AppLocaleUtils::instance().parse(language)));
+    return qScopeGuard([&f] {
+        f.languageCode.set(QStringLiteral("en"));
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
+    });
+}
+
 // A control as a message names it: its accessible name and its class.
 QString controlName(QWidget* w) {
     if (!w)
@@ -2195,12 +2205,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QSize, window);
         AppFixture f(true, nullptr, window);
-        const auto english = qScopeGuard([&f] {
-            f.languageCode.set(QStringLiteral("en"));
-            TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
-        });
-        f.languageCode.set(language);
-        TestSupport::run(LocaleSettings::current().setLocale(AppLocaleUtils::instance().parse(language)));
+        const auto english = speak(f, language);
         const QString id = firstWorkspace(f);
         f.navigator()->go(RoutePaths::workspace(id));
         if (place == QLatin1String("settings")) {
@@ -2264,12 +2269,7 @@ private Q_SLOTS:
         QFETCH(int, chip);
         QFETCH(int, key);
         AppFixture f(true);
-        const auto english = qScopeGuard([&f] {
-            f.languageCode.set(QStringLiteral("en"));
-            TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
-        });
-        f.languageCode.set(language);
-        TestSupport::run(LocaleSettings::current().setLocale(AppLocaleUtils::instance().parse(language)));
+        const auto english = speak(f, language);
         const QString id = firstWorkspace(f);
         WorkspaceMembersCompanion member;
         member.id = QStringLiteral("mem_keys");
@@ -2418,12 +2418,7 @@ private Q_SLOTS:
         QFETCH(QString, palette);
         QFETCH(QSize, size);
         AppFixture f(true);
-        const auto english = qScopeGuard([&f] {
-            f.languageCode.set(QStringLiteral("en"));
-            TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
-        });
-        f.languageCode.set(language);
-        TestSupport::run(LocaleSettings::current().setLocale(AppLocaleUtils::instance().parse(language)));
+        const auto english = speak(f, language);
         f.registry.read(currentPaletteIdProvider)->set(palette);
         f.app->resize(size);
         auto* workspaces = f.registry.read(workspaceListProvider);

@@ -52,6 +52,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -675,61 +676,43 @@ private Q_SLOTS:
         QCOMPARE(f.app->height(), 450);
     }
 
-    // In a small window a floating button ("+") leaves the text of an empty list readable, on
-    // every tab that floats one over its list (the events both Upcoming and Completed) and on the
-    // members' page, at 600x500 and at scale factor 2 on 1400x900 (700x450 to the application).
-    void floatingButtonsLeaveTheEmptyTextClear_data() { addSmallWindows(); }
-    void floatingButtonsLeaveTheEmptyTextClear() {
-        QFETCH(QSize, window);
-        AppFixture f(true, nullptr, window);
-        const QString workspace = RoutePaths::workspace(firstWorkspace(f));
-        AppDatabase* db = f.registry.read(databaseProvider);
-        addMember(f, QStringLiteral("demo"));
-        QStringList faults;
-        const auto look = [&](const QString& place) {
-            (void)QTest::qWaitFor([db] { return db->operationsInFlight() == 0; }, 3000);
-            QTest::qWait(400);
-            faults << coveredTexts(f.app.get(), place);
-            // For looking at, as the screenshots below.
-            if (const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOTS"); !folder.isEmpty())
-                f.app->grab().save(
-                    QDir(folder).filePath(QStringLiteral("covered-%1-%2.png")
-                                              .arg(QString::fromLatin1(QTest::currentDataTag()), place)
-                                              .replace(QLatin1Char(' '), QLatin1Char('_'))));
-        };
-        for (int tab = 0; tab < workspaceTabCount; ++tab) {
-            f.registry.read(selectedWorkspaceTabProvider)->set(tab);
-            f.navigator()->go(workspace);
-            look(QStringLiteral("tab %1").arg(tab));
-            if (WorkspaceTab(tab) != WorkspaceTab::Events)
-                continue;
-            auto* completed = f.app->findChild<EventListScreen*>()->completedChip();
-            completed->click();
-            look(QStringLiteral("completed events"));
+    // In a small window the floating buttons (a list's "+", the floating navigation) cover
+    // nothing painted: the text of an empty list, and the last row of a list scrolled to its end,
+    // on every tab (the events both Upcoming and Completed), the members' page and the
+    // workspaces' list, with the member filter shown, at 600x500 and at scale factor 2 on
+    // 1400x900 (700x450 to the application). The empty lists are looked at first: the rows are
+    // added to the store for good.
+    void floatingButtonsCoverNothing_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("rows");
+        for (const bool rows : {false, true}) {
+            QTest::addRow("600x500, %s", rows ? "last rows" : "empty lists") << QSize(600, 500) << rows;
+            QTest::addRow("scale factor 2 on 1400x900, %s", rows ? "last rows" : "empty lists")
+                << QSize(700, 450) << rows;
         }
-        f.navigator()->go(workspace + QStringLiteral("/members"));
-        look(QStringLiteral("members"));
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
-
-    // Likewise the last row of every list scrolled to its end: the floating buttons leave its
-    // texts and controls clear, on every tab, the members' page and the workspaces' list (under
-    // the floating navigation of a narrow window).
-    void floatingButtonsLeaveTheLastRowClear_data() { addSmallWindows(); }
-    void floatingButtonsLeaveTheLastRowClear() {
+    void floatingButtonsCoverNothing() {
         QFETCH(QSize, window);
+        QFETCH(bool, rows);
         AppFixture f(true, nullptr, window);
         const QString workspace = RoutePaths::workspace(firstWorkspace(f));
         addMember(f, QStringLiteral("demo"));
-        seedRows(f, 8);
+        if (rows)
+            seedRows(f, 8);
         QStringList faults;
         const auto look = [&](const QString& place) {
-            // The store is not waited for: the tabs' few rows are read at once, and the store
-            // of a signed-in window seldom stands still.
-            QTest::qWait(600);
+            // Once the screen has read what it shows (no busy ring left).
+            (void)QTest::qWaitFor(
+                [&f] {
+                    const QList<QProgressBar*> rings = f.app->findChildren<QProgressBar*>();
+                    return std::none_of(rings.cbegin(), rings.cend(),
+                                        [](QProgressBar* ring) { return ring->isVisible(); });
+                },
+                3000);
+            QTest::qWait(300);
             // Each list at its end, the page around it first: lists build the rows that come
             // into view.
-            for (int pass = 0; pass < 3; ++pass) {
+            for (int pass = 0; rows && pass < 3; ++pass) {
                 for (QAbstractScrollArea* area : f.app->findChildren<QAbstractScrollArea*>()) {
                     if (area->isVisible())
                         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
@@ -737,11 +720,13 @@ private Q_SLOTS:
                 QTest::qWait(150);
             }
             faults << coveredTexts(f.app.get(), place);
+            // For looking at, as the screenshots below.
             if (const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOTS"); !folder.isEmpty())
                 f.app->grab().save(
-                    QDir(folder).filePath(QStringLiteral("last-row-%1-%2.png")
+                    QDir(folder).filePath(QStringLiteral("covered-%1-%2.png")
                                               .arg(QString::fromLatin1(QTest::currentDataTag()), place)
-                                              .replace(QLatin1Char(' '), QLatin1Char('_'))));
+                                              .replace(QLatin1Char(' '), QLatin1Char('_'))
+                                              .replace(QLatin1Char(','), QLatin1Char('_'))));
         };
         for (int tab = 0; tab < workspaceTabCount; ++tab) {
             f.registry.read(selectedWorkspaceTabProvider)->set(tab);
