@@ -121,6 +121,48 @@ template <typename Wanted> bool tabTo(Wanted wanted, int limit = 80) {
     return focused() && wanted(focused());
 }
 
+// Switches the interface to `language`; the guard returned switches it back to English.
+auto speak(AppFixture& f, const QString& language) {
+    f.languageCode.set(language);
+    TestSupport::run(LocaleSettings::current().setLocale(AppLocaleUtils::instance().parse(language)));
+    return qScopeGuard([&f] {
+        f.languageCode.set(QStringLiteral("en"));
+        TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
+    });
+}
+
+// A control as a message names it: its accessible name and its class.
+QString controlName(QWidget* w) {
+    if (!w)
+        return QStringLiteral("nothing");
+    return QStringLiteral("\"%1\" (%2)")
+        .arg(AccessibleControls::nameOf(w), QString::fromLatin1(w->metaObject()->className()));
+}
+
+// The controls Tab reaches from the focused one, round after round: a round ends when Tab has
+// brought the focus back to where it started, or after `limit` presses when it never comes back
+// (the last round then). Whatever a step sets off (a page handing its focus on) runs before the
+// next key, as between a user's keys.
+QList<QList<QWidget*>> tabRounds(int rounds, int limit = 250) {
+    QWidget* start = focused();
+    QList<QList<QWidget*>> out;
+    for (int r = 0; r < rounds; ++r) {
+        QList<QWidget*> round{start};
+        for (int i = 0; i < limit; ++i) {
+            QTest::keyClick(focused() ? focused() : QApplication::activeWindow(), Qt::Key_Tab);
+            for (int turn = 0; turn < 3; ++turn)
+                QCoreApplication::processEvents();
+            if (focused() == start)
+                break;
+            round << focused();
+        }
+        out << round;
+        if (focused() != start)
+            break;
+    }
+    return out;
+}
+
 QString pathOf(QWidget* w, QWidget* root) {
     QString path;
     for (QWidget* p = w; p && p != root; p = p->parentWidget())
@@ -2142,6 +2184,171 @@ private Q_SLOTS:
         QTRY_VERIFY(stopsOnAPage());
     }
 
+    // Tab comes round a page's controls in their order on every round of the window, past the
+    // rails and the shell's controls and back: no later round skips what the first one reached,
+    // in a wide window with the workspace rail shown as in a narrow one.
+    void tabComesRoundInOrderEveryTime_data() {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("window");
+        const QSize wide(1280, 800);
+        QTest::newRow("new timeline") << QStringLiteral("timeline/add") << QStringLiteral("en") << wide;
+        QTest::newRow("new summary") << QStringLiteral("summary/add") << QStringLiteral("en") << wide;
+        QTest::newRow("settings in Spanish") << QStringLiteral("settings") << QStringLiteral("es") << wide;
+        QTest::newRow("themes after saving one")
+            << QStringLiteral("theme saved") << QStringLiteral("en") << wide;
+        QTest::newRow("new timeline, narrow")
+            << QStringLiteral("timeline/add") << QStringLiteral("en") << QSize(600, 500);
+    }
+    void tabComesRoundInOrderEveryTime() {
+        QFETCH(QString, place);
+        QFETCH(QString, language);
+        QFETCH(QSize, window);
+        AppFixture f(true, nullptr, window);
+        const auto english = speak(f, language);
+        const QString id = firstWorkspace(f);
+        f.navigator()->go(RoutePaths::workspace(id));
+        if (place == QLatin1String("settings")) {
+            f.navigator()->go(RoutePaths::settings);
+        } else if (place == QLatin1String("theme saved")) {
+            // A theme made and saved by keys: the list shows it among the others.
+            f.navigator()->go(routeLocation(RouteId::SettingsTheme));
+            QVERIFY(tabTo([](QWidget* w) { return w->objectName() == QStringLiteral("addCustomThemeTile"); },
+                          120));
+            press(Qt::Key_Return);
+            ThemeAddEditPage* editor = nullptr;
+            QTRY_VERIFY((editor = f.app->findChild<ThemeAddEditPage*>()) && editor->isVisible());
+            QTRY_COMPARE(focused(), static_cast<QWidget*>(editor->nameField()));
+            QTest::keyClicks(focused(), QStringLiteral("Round by keys"));
+            QVERIFY(tabTo([editor](QWidget* w) { return w == editor->saveButton(); }, 120));
+            press(Qt::Key_Return);
+            QTRY_VERIFY(!f.app->findChild<ThemeAddEditPage*>());
+        } else {
+            f.navigator()->push(RoutePaths::workspace(id) + QLatin1Char('/') + place);
+        }
+        // Settled on a control of the page.
+        QTRY_VERIFY(focused() && f.navigator()->currentPage() &&
+                    f.navigator()->currentPage()->isAncestorOf(focused()) &&
+                    !qobject_cast<QAbstractScrollArea*>(focused()));
+        QTest::qWait(200);
+        const QList<QList<QWidget*>> rounds = tabRounds(3);
+        const auto names = [](const QList<QWidget*>& round) {
+            QStringList out;
+            for (QWidget* w : round)
+                out << controlName(w);
+            return out.join(QStringLiteral(", "));
+        };
+        QVERIFY2(rounds.size() == 3 && rounds.at(1) == rounds.at(0) && rounds.at(2) == rounds.at(0),
+                 qPrintable(QStringLiteral("first round: %1\nlater round: %2")
+                                .arg(names(rounds.first()), names(rounds.last()))));
+        // The round went past the rails and back into the page.
+        if (window.width() >= 768)
+            QVERIFY(std::any_of(rounds.first().cbegin(), rounds.first().cend(),
+                                [&f](QWidget* w) { return !f.navigator()->currentPage()->isAncestorOf(w); }));
+    }
+
+    // A chip of the member filter chosen by keys keeps the focus: the row shows the choice in
+    // place, and Tab goes on from the chip along the row, not from the window's first control.
+    void aFilterChipChosenByKeysKeepsTheFocus_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("chip");
+        QTest::addColumn<int>("key");
+        QTest::newRow("alarms, All, Return")
+            << QStringLiteral("en") << int(WorkspaceTab::Alarms) << 0 << int(Qt::Key_Return);
+        QTest::newRow("alarms, All, Space")
+            << QStringLiteral("en") << int(WorkspaceTab::Alarms) << 0 << int(Qt::Key_Space);
+        QTest::newRow("notes, a member, Space")
+            << QStringLiteral("en") << int(WorkspaceTab::Notes) << 1 << int(Qt::Key_Space);
+        QTest::newRow("alarms in Arabic, All, Return")
+            << QStringLiteral("ar") << int(WorkspaceTab::Alarms) << 0 << int(Qt::Key_Return);
+    }
+    void aFilterChipChosenByKeysKeepsTheFocus() {
+        QFETCH(QString, language);
+        QFETCH(int, tab);
+        QFETCH(int, chip);
+        QFETCH(int, key);
+        AppFixture f(true);
+        const auto english = speak(f, language);
+        const QString id = firstWorkspace(f);
+        WorkspaceMembersCompanion member;
+        member.id = QStringLiteral("mem_keys");
+        member.workspaceId = id;
+        member.userId = QStringLiteral("u_keys");
+        member.userName = QStringLiteral("demo");
+        member.role = QStringLiteral("member");
+        auto* db = f.registry.read(databaseProvider);
+        if (!TestSupport::run(db->getById<WorkspaceMember>(QStringLiteral("mem_keys"))))
+            TestSupport::run(db->insertRow(member));
+        openTab(f, WorkspaceTab(tab));
+        const auto chips = [&f] {
+            QList<QPushButton*> shown;
+            for (QPushButton* c : f.app->findChildren<QPushButton*>(QStringLiteral("filterChip"))) {
+                if (c->isVisible())
+                    shown << c;
+            }
+            return shown;
+        };
+        QTRY_COMPARE(chips().size(), 2);
+        const QString name = AccessibleControls::nameOf(chips().at(chip));
+        QVERIFY(tabTo([&](QWidget* w) { return w == chips().at(chip); }, 120));
+        // Chosen twice: once to choose it, once more (All chosen again stays chosen; a member
+        // chosen again goes back to All).
+        for (int i = 0; i < 2; ++i) {
+            press(key);
+            QTest::qWait(100);
+            QTRY_VERIFY2(focused() && focused()->objectName() == QStringLiteral("filterChip") &&
+                             AccessibleControls::nameOf(focused()) == name,
+                         qPrintable(QStringLiteral("the focus is on %1").arg(controlName(focused()))));
+        }
+        // Tab goes on along the row, then into the tab's list.
+        press(Qt::Key_Tab);
+        if (chip == 0)
+            QCOMPARE(focused(), static_cast<QWidget*>(chips().at(1)));
+        else
+            QVERIFY2(f.navigator()->currentPage()->isAncestorOf(focused()) &&
+                         focused()->objectName() != QStringLiteral("filterChip"),
+                     qPrintable(controlName(focused())));
+    }
+
+    // A focused control of a page that goes away hands the focus on rather than leaving nothing
+    // focused (from where the next Tab would start at the window's first control): a control
+    // made again in its place gets it, and a control removed leaves it to the one after it.
+    void aControlThatGoesHandsTheFocusOn_data() {
+        QTest::addColumn<bool>("remade");
+        QTest::newRow("made again") << true;
+        QTest::newRow("removed") << false;
+    }
+    void aControlThatGoesHandsTheFocusOn() {
+        QFETCH(bool, remade);
+        AppFixture f(true);
+        f.navigator()->go(RoutePaths::settings);
+        QTRY_VERIFY(focused() && f.navigator()->currentPage()->isAncestorOf(focused()));
+        auto* row = new QWidget(f.navigator()->currentPage());
+        auto* layout = new QHBoxLayout(row);
+        QList<QPointer<QPushButton>> buttons;
+        for (const char* text : {"One", "Two", "Three"}) {
+            auto* button = new QPushButton(QString::fromLatin1(text), row);
+            button->setObjectName(QStringLiteral("probe"));
+            layout->addWidget(button);
+            buttons << button;
+        }
+        row->show();
+        buttons.at(1)->setFocus(Qt::TabFocusReason);
+        QCOMPARE(focused(), static_cast<QWidget*>(buttons.at(1)));
+        QPointer<QPushButton> again;
+        if (remade) {
+            again = new QPushButton(QStringLiteral("Two again"), row);
+            again->setObjectName(QStringLiteral("probe"));
+            layout->insertWidget(1, again);
+            again->show();
+        }
+        delete buttons.at(1);
+        QTRY_VERIFY(focused());
+        QCOMPARE(focused(), remade ? static_cast<QWidget*>(again) : static_cast<QWidget*>(buttons.at(2)));
+        delete row;
+    }
+
     // In a 600x500 window the add buttons of the goals and events tabs stay whole and leave the
     // cards uncovered.
     void smallWindowKeepsAddButtonsClear_data() {
@@ -2211,12 +2418,7 @@ private Q_SLOTS:
         QFETCH(QString, palette);
         QFETCH(QSize, size);
         AppFixture f(true);
-        const auto english = qScopeGuard([&f] {
-            f.languageCode.set(QStringLiteral("en"));
-            TestSupport::run(LocaleSettings::current().setLocale(AppLocale::en));
-        });
-        f.languageCode.set(language);
-        TestSupport::run(LocaleSettings::current().setLocale(AppLocaleUtils::instance().parse(language)));
+        const auto english = speak(f, language);
         f.registry.read(currentPaletteIdProvider)->set(palette);
         f.app->resize(size);
         auto* workspaces = f.registry.read(workspaceListProvider);

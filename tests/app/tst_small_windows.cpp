@@ -52,6 +52,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -210,6 +211,65 @@ TimingPage* openTimings(AppFixture& f) {
     return page;
 }
 
+// A member of that name in the first workspace, as a workspace shared on the server shows one:
+// the member filter's chips then take a row of the workspace's height.
+void addMember(AppFixture& f, const QString& name) {
+    const QString id = QStringLiteral("mem_") + name;
+    AppDatabase* db = f.registry.read(databaseProvider);
+    if (TestSupport::run(db->getById<WorkspaceMember>(id)))
+        return;
+    WorkspaceMembersCompanion member;
+    member.id = id;
+    member.workspaceId = firstWorkspace(f);
+    member.userId = QStringLiteral("u_") + name;
+    member.userName = name;
+    member.role = QStringLiteral("member");
+    TestSupport::run(db->insertRow(member));
+}
+
+// `count` rows of each list that floats a button over it, in the first workspace (events to come
+// and done among them), members, and as many workspaces; once per store.
+void seedRows(AppFixture& f, int count) {
+    const QString id = firstWorkspace(f);
+    auto* events = f.registry.read(eventsProvider);
+    TestSupport::run(events->loadEvents(id));
+    if (!events->eventsFor(id).isEmpty())
+        return;
+    const QDateTime now = Clock::current().now();
+    for (int i = 1; i <= count; ++i) {
+        const QString title = QStringLiteral("Row %1").arg(i);
+        const QString event = TestSupport::run(
+            events->addEvent(NewEvent{.workspaceId = id, .title = title, .date = now.addDays(i)}));
+        if (i % 2 == 0)
+            TestSupport::run(events->toggleComplete(id, event));
+        TestSupport::run(
+            f.registry.read(alarmsProvider)->addAlarm(id, title, QStringLiteral("07:30"), {1}, false, false));
+        TestSupport::run(f.registry.read(goalBooksProvider)->addGoalBook(id, title));
+        TestSupport::run(f.registry.read(notesProvider)
+                             ->addNote(NoteFields{.workspaceId = id,
+                                                  .title = title,
+                                                  .content = title,
+                                                  .deltaJson = QStringLiteral("[{\"insert\":\"x\\n\"}]")}));
+        TestSupport::run(f.registry.read(pagesProvider)
+                             ->addPage(id, title, QStringLiteral("<p>x</p>"), false, false, std::nullopt));
+        TestSupport::run(f.registry.read(timelineProvider)
+                             ->addTimeline(TimelineInput{.title = title,
+                                                         .timeToSpendIn = QString(),
+                                                         .description = QString(),
+                                                         .timeExpect = QString(),
+                                                         .workspaceId = id}));
+        TestSupport::run(f.registry.read(summariesProvider)
+                             ->addSummary(SummaryInput{.title = title,
+                                                       .importance = QStringLiteral("Standard"),
+                                                       .description = title,
+                                                       .workspaceId = id}));
+        addMember(f, QStringLiteral("member%1").arg(i));
+        TestSupport::run(f.registry.read(workspaceListProvider)
+                             ->createWorkspace(title, QStringLiteral("#5B4EE8"), std::nullopt,
+                                               QStringLiteral("home"), false));
+    }
+}
+
 // A record of every kind with `title`, in the first workspace, which takes the name too; a member
 // of that name; a notification of that title; an active timeline on the timer.
 void seedLongTitles(AppFixture& f, const QString& title) {
@@ -321,34 +381,72 @@ QRect shownPart(QWidget* w, QWidget* window) {
     return shown & window->rect();
 }
 
-// Where a button lies over the lines of a text (the lines as its label lays them out, not the
-// whole label), each as the window shows it.
-QStringList coveredTexts(QWidget* window, const QString& place) {
-    QList<QAbstractButton*> buttons;
-    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-        if (button->isVisible())
-            buttons << button;
-    }
-    QStringList faults;
-    for (QLabel* label : window->findChildren<QLabel*>()) {
-        if (!label->isVisible() || label->text().trimmed().isEmpty())
-            continue;
-        const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
-        const QRect lines = label->fontMetrics().boundingRect(label->contentsRect(), flags, label->text());
-        const QRect text =
-            QRect(label->mapTo(window, lines.topLeft()), lines.size()) & shownPart(label, window);
-        if (text.isEmpty())
-            continue;
-        for (QAbstractButton* button : std::as_const(buttons)) {
-            if (button->isAncestorOf(label))
+// What `w` paints, in its own coordinates: the box around the pixels its text or picture inks
+// (those differing from its ground, or not transparent where it leaves its ground unpainted).
+QRect paintedPart(QWidget* w) {
+    const QImage image = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return QRect();
+    const QRgb ground = image.pixel(0, 0);
+    const bool seeThrough = qAlpha(ground) == 0;
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (seeThrough ? qAlpha(line[x]) == 0 : line[x] == ground)
                 continue;
-            const QRect over = shownPart(button, window) & text;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+    }
+    if (right < 0)
+        return QRect();
+    const qreal ratio = image.devicePixelRatio();
+    return QRect(QPoint(int(left / ratio), int(top / ratio)),
+                 QPoint(int((right + 1) / ratio + 0.999) - 1, int((bottom + 1) / ratio + 0.999) - 1));
+}
+
+// Where a floating control (a button, the floating navigation) lies over what another widget
+// paints: a text or a picture as its label inks it, or another control, each as the window shows
+// it after layout.
+QStringList coveredTexts(QWidget* window, const QString& place) {
+    QList<QWidget*> covers;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->isVisible() && !w->visibleRegion().isEmpty() &&
+            (qobject_cast<QAbstractButton*>(w) || w->objectName() == QLatin1String("floatingBottomNav")))
+            covers << w;
+    }
+    const auto nameOf = [](QWidget* w) {
+        if (auto* label = qobject_cast<QLabel*>(w))
+            return label->text().simplified();
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (!w->accessibleName().isEmpty() || !button)
+            return w->accessibleName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                 : w->accessibleName();
+        return button->text();
+    };
+    QStringList faults;
+    for (QWidget* mark : window->findChildren<QWidget*>()) {
+        auto* label = qobject_cast<QLabel*>(mark);
+        const bool isLabel = label && (!label->text().trimmed().isEmpty() || !label->pixmap().isNull());
+        if (!mark->isVisible() || (!isLabel && !qobject_cast<QAbstractButton*>(mark)))
+            continue;
+        const QRect shown = shownPart(mark, window);
+        if (shown.isEmpty())
+            continue;
+        const QRect inked = isLabel ? paintedPart(mark) : mark->rect();
+        const QRect painted = QRect(mark->mapTo(window, inked.topLeft()), inked.size()) & shown;
+        if (painted.isEmpty())
+            continue;
+        for (QWidget* cover : std::as_const(covers)) {
+            if (cover == mark || cover->isAncestorOf(mark) || mark->isAncestorOf(cover))
+                continue;
+            const QRect over = shownPart(cover, window) & painted;
             if (!over.isEmpty())
                 faults << QStringLiteral("%1: \"%2\" covers %3 of \"%4\" at %5")
-                              .arg(place,
-                                   button->accessibleName().isEmpty() ? button->text()
-                                                                      : button->accessibleName(),
-                                   rectText(over), label->text().simplified(), rectText(text));
+                              .arg(place, nameOf(cover), rectText(over), nameOf(mark), rectText(painted));
         }
     }
     return faults;
@@ -578,26 +676,57 @@ private Q_SLOTS:
         QCOMPARE(f.app->height(), 450);
     }
 
-    // In a small window a floating button ("+") leaves the text of an empty list readable, on
-    // every tab that floats one over its list (the events both Upcoming and Completed) and on the
-    // members' page, at 600x500 and at scale factor 2 on 1400x900 (700x450 to the application).
-    void floatingButtonsLeaveTheEmptyTextClear_data() { addSmallWindows(); }
-    void floatingButtonsLeaveTheEmptyTextClear() {
+    // In a small window the floating buttons (a list's "+", the floating navigation) cover
+    // nothing painted: the text of an empty list, and the last row of a list scrolled to its end,
+    // on every tab (the events both Upcoming and Completed), the members' page and the
+    // workspaces' list, with the member filter shown, at 600x500 and at scale factor 2 on
+    // 1400x900 (700x450 to the application). The empty lists are looked at first: the rows are
+    // added to the store for good.
+    void floatingButtonsCoverNothing_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("rows");
+        for (const bool rows : {false, true}) {
+            QTest::addRow("600x500, %s", rows ? "last rows" : "empty lists") << QSize(600, 500) << rows;
+            QTest::addRow("scale factor 2 on 1400x900, %s", rows ? "last rows" : "empty lists")
+                << QSize(700, 450) << rows;
+        }
+    }
+    void floatingButtonsCoverNothing() {
         QFETCH(QSize, window);
+        QFETCH(bool, rows);
         AppFixture f(true, nullptr, window);
         const QString workspace = RoutePaths::workspace(firstWorkspace(f));
-        AppDatabase* db = f.registry.read(databaseProvider);
+        addMember(f, QStringLiteral("demo"));
+        if (rows)
+            seedRows(f, 8);
         QStringList faults;
         const auto look = [&](const QString& place) {
-            (void)QTest::qWaitFor([db] { return db->operationsInFlight() == 0; }, 3000);
-            QTest::qWait(400);
+            // Once the screen has read what it shows (no busy ring left).
+            (void)QTest::qWaitFor(
+                [&f] {
+                    const QList<QProgressBar*> rings = f.app->findChildren<QProgressBar*>();
+                    return std::none_of(rings.cbegin(), rings.cend(),
+                                        [](QProgressBar* ring) { return ring->isVisible(); });
+                },
+                3000);
+            QTest::qWait(300);
+            // Each list at its end, the page around it first: lists build the rows that come
+            // into view.
+            for (int pass = 0; rows && pass < 3; ++pass) {
+                for (QAbstractScrollArea* area : f.app->findChildren<QAbstractScrollArea*>()) {
+                    if (area->isVisible())
+                        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                }
+                QTest::qWait(150);
+            }
             faults << coveredTexts(f.app.get(), place);
             // For looking at, as the screenshots below.
             if (const QString folder = qEnvironmentVariable("TOLVANE_SCREENSHOTS"); !folder.isEmpty())
                 f.app->grab().save(
                     QDir(folder).filePath(QStringLiteral("covered-%1-%2.png")
                                               .arg(QString::fromLatin1(QTest::currentDataTag()), place)
-                                              .replace(QLatin1Char(' '), QLatin1Char('_'))));
+                                              .replace(QLatin1Char(' '), QLatin1Char('_'))
+                                              .replace(QLatin1Char(','), QLatin1Char('_'))));
         };
         for (int tab = 0; tab < workspaceTabCount; ++tab) {
             f.registry.read(selectedWorkspaceTabProvider)->set(tab);
@@ -605,12 +734,13 @@ private Q_SLOTS:
             look(QStringLiteral("tab %1").arg(tab));
             if (WorkspaceTab(tab) != WorkspaceTab::Events)
                 continue;
-            auto* completed = f.app->findChild<EventListScreen*>()->completedChip();
-            completed->click();
+            f.app->findChild<EventListScreen*>()->completedChip()->click();
             look(QStringLiteral("completed events"));
         }
         f.navigator()->go(workspace + QStringLiteral("/members"));
         look(QStringLiteral("members"));
+        f.navigator()->go(RoutePaths::workspaces);
+        look(QStringLiteral("workspaces"));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 

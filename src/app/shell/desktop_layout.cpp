@@ -51,6 +51,8 @@ protected:
         case Qt::Key_PageDown:
         case Qt::Key_Home:
         case Qt::Key_End:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
             return true;
         default:
             return QObject::eventFilter(watched, event);

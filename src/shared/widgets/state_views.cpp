@@ -1,7 +1,9 @@
 #include "shared/widgets/state_views.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -33,14 +35,79 @@ void centreInView(QWidget* view, const QList<QWidget*>& labels, QAbstractButton*
     column->addStretch(1);
 }
 
-void keepAboveFoot(QWidget* view, int foot) {
-    if (QLayout* layout = view->layout()) {
-        QMargins margins = layout->contentsMargins();
-        margins.setBottom(foot);
-        layout->setContentsMargins(margins);
-        return;
+namespace {
+// Follows the view and the buttons floating over it, and moves the view's bottom margin above them.
+class FloatingFoot final : public QObject {
+public:
+    FloatingFoot(QWidget* view, const QList<QWidget*>& floating, int gap)
+        : QObject(view)
+        , _view(view)
+        , _gap(gap)
+        , _base(view->layout() ? view->layout()->contentsMargins().bottom()
+                               : view->contentsMargins().bottom()) {
+        view->installEventFilter(this);
+        for (QWidget* w : floating) {
+            _floating << w;
+            w->installEventFilter(this);
+        }
+        follow();
     }
-    QMargins margins = view->contentsMargins();
-    margins.setBottom(foot);
-    view->setContentsMargins(margins);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            follow();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void follow() {
+        QWidget* window = _view->window();
+        const QRect view(_view->mapTo(window, QPoint()), _view->size());
+        int foot = 0;
+        for (const QPointer<QWidget>& w : std::as_const(_floating)) {
+            if (!w || w->isHidden() || w->window() != window)
+                continue;
+            const QRect over(w->mapTo(window, QPoint()), w->size());
+            // A button beside the view or below it covers nothing of it.
+            if (over.right() < view.left() || over.left() > view.right() || over.top() > view.bottom())
+                continue;
+            foot = qMax(foot, view.bottom() + 1 - over.top() + _gap);
+        }
+        setBottom(qMax(_base, foot));
+    }
+
+    void setBottom(int bottom) {
+        if (QLayout* layout = _view->layout()) {
+            QMargins margins = layout->contentsMargins();
+            if (margins.bottom() != bottom) {
+                margins.setBottom(bottom);
+                layout->setContentsMargins(margins);
+            }
+            return;
+        }
+        QMargins margins = _view->contentsMargins();
+        if (margins.bottom() != bottom) {
+            margins.setBottom(bottom);
+            _view->setContentsMargins(margins);
+        }
+    }
+
+    QWidget* _view;
+    QList<QPointer<QWidget>> _floating;
+    int _gap;
+    int _base;
+};
+} // namespace
+
+void keepClearOfFloating(QWidget* view, const QList<QWidget*>& floating, int gap) {
+    new FloatingFoot(view, floating, gap);
 }

@@ -430,14 +430,17 @@ private Q_SLOTS:
         QCOMPARE(f.currentScreen(), QStringLiteral("LoginScreen"));
     }
 
-    // The account menu has one entry to choose: the keys that move within a menu leave it on
-    // "Log Out", focused and marked, and Return then logs out.
+    // The account menu has one entry to choose: the keys that move within a menu, Tab among them,
+    // leave it on "Log Out", focused and marked, and Return then logs out.
     void theAccountMenuKeepsTheKeysOnLogOut_data() {
         QTest::addColumn<int>("key");
         QTest::newRow("up") << int(Qt::Key_Up);
         QTest::newRow("down") << int(Qt::Key_Down);
         QTest::newRow("home") << int(Qt::Key_Home);
         QTest::newRow("end") << int(Qt::Key_End);
+        // Tab and Shift+Tab too: the entry is the menu's one control.
+        QTest::newRow("tab") << int(Qt::Key_Tab);
+        QTest::newRow("shift tab") << int(Qt::Key_Backtab);
     }
     void theAccountMenuKeepsTheKeysOnLogOut() {
         QFETCH(int, key);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 PageFocus::PageFocus(std::function<QWidget*()> currentPage)
     : _currentPage(std::move(currentPage)) {
@@ -91,22 +92,36 @@ QWidget* PageFocus::rememberedControl(QWidget* page) const {
     // under the same name.
     if (remembered.name.isEmpty())
         return nullptr;
-    for (QWidget* w : page->findChildren<QWidget*>(remembered.name)) {
-        if (usable(w))
-            return w;
-    }
-    return nullptr;
+    // Among controls of one name (the chips of a row), the one in the same place; when the row
+    // is shorter now, the last.
+    QList<QWidget*> namesakes = shownNamesakes(page, remembered.name);
+    namesakes.removeIf([&usable](QWidget* w) { return !usable(w); });
+    if (namesakes.isEmpty())
+        return nullptr;
+    return namesakes.at(std::min<qsizetype>(remembered.place, namesakes.size() - 1));
 }
 
 void PageFocus::noteFocus(QWidget* before, QWidget* now) {
     QWidget* page = _currentPage();
-    if (!now || !page || !page->isAncestorOf(now))
+    if (!page)
+        return;
+    if (!now) {
+        // The control of the page that had the focus went away with the window still active (it
+        // was built again, or removed): nothing has the focus, and the next Tab would start from
+        // the window's first control. Its successor takes the focus instead.
+        if (before && page->isAncestorOf(before) && page->window()->isActiveWindow())
+            handLostFocusOn(page, successorsOf(page, before));
+        return;
+    }
+    if (!page->isAncestorOf(now))
         return;
     if (holdsFocusForPage(page, now)) {
-        // The focus fell onto the page's scrolling frame without coming from a control of the
-        // page (the one it was on was rebuilt or went away): it goes on to a control. Tabbing onto
-        // the frame from a control leaves it there.
-        if (!before || !page->isAncestorOf(before))
+        // The focus fell onto the page's scrolling frame from nowhere, or back from another
+        // window (the control it was on was rebuilt or went away meanwhile): it goes on to a
+        // control. The user's own move onto the frame, by Tab from a control of the page or of
+        // the window around it (the rails, the title bar), leaves it there, so the next Tab goes
+        // on through the page in its order.
+        if (!before || before->window() != page->window())
             handFocusOn(page, 0);
         return;
     }
@@ -116,5 +131,60 @@ void PageFocus::noteFocus(QWidget* before, QWidget* now) {
         else
             ++it;
     }
-    _lastFocusWithin.insert(page, {now, now->objectName()});
+    _lastFocusWithin.insert(page, {now, now->objectName(), shownNamesake(page, now)});
+}
+
+QList<QWidget*> PageFocus::shownNamesakes(const QWidget* page, const QString& name) {
+    QList<QWidget*> shown;
+    for (QWidget* w : page->findChildren<QWidget*>(name)) {
+        if (w->isVisible())
+            shown << w;
+    }
+    // In the order they show in, row by row: a control made again is made after the others.
+    std::stable_sort(shown.begin(), shown.end(), [page](const QWidget* a, const QWidget* b) {
+        const QPoint pa = a->mapTo(page, QPoint());
+        const QPoint pb = b->mapTo(page, QPoint());
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return shown;
+}
+
+int PageFocus::shownNamesake(const QWidget* page, QWidget* control) {
+    if (control->objectName().isEmpty())
+        return 0;
+    return int(std::max<qsizetype>(0, shownNamesakes(page, control->objectName()).indexOf(control)));
+}
+
+QList<QPointer<QWidget>> PageFocus::successorsOf(const QWidget* page, QWidget* gone) {
+    // The controls after it in the Tab order, as they stand while it goes (those that go with it
+    // are dropped later).
+    QList<QPointer<QWidget>> after;
+    int steps = 0;
+    for (QWidget* w = gone->nextInFocusChain(); w && w != gone && steps < 2000 && after.size() < 64;
+         w = w->nextInFocusChain(), ++steps) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            after << w;
+    }
+    return after;
+}
+
+void PageFocus::handLostFocusOn(QWidget* shown, const QList<QPointer<QWidget>>& successors) {
+    QTimer::singleShot(0, this, [this, page = QPointer<QWidget>(shown), successors] {
+        // Unless something took the focus meanwhile (the screen gave it to the new control).
+        if (!page || _currentPage() != page || QApplication::focusWidget() ||
+            !page->window()->isActiveWindow())
+            return;
+        // The control made again in its place (the one of its name there), else the control
+        // that came after it, else the page's first.
+        QWidget* target = rememberedControl(page);
+        for (qsizetype i = 0; !target && i < successors.size(); ++i) {
+            QWidget* w = successors.at(i);
+            if (w && w->isVisible() && w->isEnabled() && !holdsFocusForPage(page, w))
+                target = w;
+        }
+        if (!target)
+            target = firstControlOf(page);
+        if (target)
+            target->setFocus(Qt::OtherFocusReason);
+    });
 }

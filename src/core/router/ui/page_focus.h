@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -24,6 +25,9 @@ public:
 
 private:
     void handFocusOn(QWidget* page, int attempt);
+    // After the focused control of the page went away: its successor gets the focus.
+    void handLostFocusOn(QWidget* page, const QList<QPointer<QWidget>>& successors);
+    static QList<QPointer<QWidget>> successorsOf(const QWidget* page, QWidget* gone);
     static QWidget* firstControlOf(QWidget* page);
     static bool holdsFocusForPage(const QWidget* page, const QWidget* focused);
     static bool isFrame(const QWidget* widget);
@@ -34,11 +38,16 @@ private:
     void noteFocus(QWidget* before, QWidget* now);
     // The control remembered for the page, or the one of the same name in content built since.
     QWidget* rememberedControl(QWidget* page) const;
+    // The shown controls of that name in the page, in the order they show in; where `control`
+    // stands among those of its name.
+    static QList<QWidget*> shownNamesakes(const QWidget* page, const QString& name);
+    static int shownNamesake(const QWidget* page, QWidget* control);
 
     std::function<QWidget*()> _currentPage;
     struct Remembered {
         QPointer<QWidget> widget;
         QString name;
+        int place = 0;
     };
     QHash<const QWidget*, Remembered> _lastFocusWithin;
     QMetaObject::Connection _focusWatch;

@@ -84,13 +84,13 @@ AlarmListScreen::AlarmListScreen(Registry& registry, QString workspaceId, QWidge
     _add = makeIconButton(registry, QStringLiteral("assets/icons/ui-multi/icon-plus.svg"),
                           QStringLiteral("alarm_add"), t().newAlarm(), 56, this);
     grid->addWidget(_add, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
-    // The "+" floats over the foot of the list's place: the empty list's text keeps above it.
-    keepAboveFoot(_emptyView, _add->sizeHint().height() + 8);
     connect(_add, &QPushButton::clicked, this, &AlarmListScreen::addAlarm);
     _refresh = makeIconButton(registry, QStringLiteral("assets/icons/glyph/icon-refresh.svg"),
                               QStringLiteral("alarm_refresh"), t().tooltipRefresh(), 32, this);
     _refresh->setObjectName(QStringLiteral("alarmRefresh"));
     grid->addWidget(_refresh, 0, 0, Qt::AlignBottom | Qt::AlignRight);
+    // The "+" floats over the foot of the list's place: the empty list's text keeps above it.
+    keepClearOfFloating(_emptyView, {_add, _refresh});
     auto* reload = new QShortcut(QKeySequence::Refresh, this);
     reload->setContext(Qt::WidgetWithChildrenShortcut);
     const auto reloadList = [this] { spawn(load(), QStringLiteral("AlarmListScreen.reload")); };

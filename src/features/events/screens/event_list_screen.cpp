@@ -134,16 +134,15 @@ EventListScreen::EventListScreen(Registry& registry, QString workspaceId, QWidge
     addFoot->setContentsMargins(0, 0, 0, 16);
     addFoot->addWidget(_add);
     grid->addLayout(addFoot, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
-    // In a short tab the "+" floats over the middle of the list's place: the texts shown there
-    // when the list is empty keep above it.
-    const int foot = addFoot->contentsMargins().bottom() + _add->sizeHint().height() + 8;
-    keepAboveFoot(_emptyState, foot);
-    keepAboveFoot(_message, foot);
     connect(_add, &QPushButton::clicked, this, &EventListScreen::addEvent);
     _refresh = makeIconButton(registry, QStringLiteral("assets/icons/glyph/icon-refresh.svg"),
                               QStringLiteral("event_refresh"), t().tooltipRefresh(), 32, this);
     _refresh->setObjectName(QStringLiteral("eventRefresh"));
     grid->addWidget(_refresh, 0, 0, Qt::AlignBottom | Qt::AlignRight);
+    // In a short tab the "+" floats over the middle of the list's place: the texts shown there
+    // when the list is empty keep above it, and above the refresh button in a narrow one.
+    keepClearOfFloating(_emptyState, {_add, _refresh});
+    keepClearOfFloating(_message, {_add, _refresh});
     auto* reload = new QShortcut(QKeySequence::Refresh, this);
     reload->setContext(Qt::WidgetWithChildrenShortcut);
     const auto reloadList = [this] { spawn(_loadEvents(), QStringLiteral("EventListScreen.reload")); };

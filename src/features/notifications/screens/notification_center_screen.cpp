@@ -322,6 +322,20 @@ NotificationCenterScreen::NotificationCenterScreen(Registry& registry, QWidget* 
     _list = new QVBoxLayout(_listHost);
     _list->setContentsMargins(16, 12, 16, 16);
     _list->setSpacing(8);
+    _rows = std::make_unique<KeyedRows<NotificationModel>>(_list, [this](const NotificationModel& n, int) {
+        const QString id = n.id;
+        return new NotificationTile(
+            _registry, n, [this, n] { _handleTap(n); }, [this, id] { deleteNotification(id); },
+            [this, id] { spawn(_centre->markRead(id), QStringLiteral("NotificationCenterScreen.markRead")); },
+            _listHost);
+    });
+    // The ring under the list while more notifications are read.
+    _more = new QWidget(_listHost);
+    auto* moreRow = new QVBoxLayout(_more);
+    moreRow->addWidget(smallRing(_more), 0, Qt::AlignCenter);
+    _more->hide();
+    _list->addWidget(_more);
+    _list->addStretch(1);
     _scroll->setWidget(_listHost);
     _stack->addWidget(_scroll);
     column->addWidget(host, 1);
@@ -348,7 +362,10 @@ void NotificationCenterScreen::keyPressEvent(QKeyEvent* event) {
 }
 
 QList<NotificationTile*> NotificationCenterScreen::tiles() const {
-    return _listHost->findChildren<NotificationTile*>(QString(), Qt::FindDirectChildrenOnly);
+    QList<NotificationTile*> out;
+    for (QWidget* row : _rows->rows())
+        out << static_cast<NotificationTile*>(row);
+    return out;
 }
 
 QWidget* NotificationCenterScreen::currentView() const {
@@ -368,39 +385,18 @@ void NotificationCenterScreen::refresh() {
         return;
     }
     if (state.items.isEmpty()) {
+        _rows->show({});
         _stack->setCurrentWidget(_emptyView);
         return;
     }
-    for (NotificationTile* tile : tiles()) {
-        tile->hide();
-        tile->deleteLater();
-        tile->setParent(nullptr);
-    }
-    if (_more) {
-        _more->deleteLater();
-        _more->setParent(nullptr);
-        _more = nullptr;
-    }
-    while (QLayoutItem* item = _list->takeAt(0))
-        delete item;
-    for (const NotificationModel& n : state.items) {
-        const QString id = n.id;
-        auto* tile = new NotificationTile(
-            _registry, n, [this, n] { _handleTap(n); }, [this, id] { deleteNotification(id); },
-            [this, id] { spawn(_centre->markRead(id), QStringLiteral("NotificationCenterScreen.markRead")); },
-            _listHost);
-        _list->addWidget(tile);
-    }
-    if (state.hasMore) {
-        _more = new QWidget(_listHost);
-        auto* moreRow = new QVBoxLayout(_more);
-        moreRow->addWidget(smallRing(_more), 0, Qt::AlignCenter);
-        _list->addWidget(_more);
-    }
-    _list->addStretch(1);
+    // Only the notifications that came, went or changed are made again, so a notification
+    // marked read by keys keeps the focus on its row, and the others keep theirs.
+    const bool changed = _rows->show(state.items);
+    _more->setVisible(state.hasMore);
     _stack->setCurrentWidget(_scroll);
     // Tab goes from the list through the notifications in order.
-    chainTabOrder(_scroll, _listHost->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    if (changed)
+        chainTabOrder(_scroll, _rows->rows());
     QTimer::singleShot(0, this, &NotificationCenterScreen::maybeLoadMore);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "features/notifications/models/notification_model.h"
+#include "shared/widgets/keyed_rows.h"
 
 #include <QFrame>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class NotificationsNotifier;
 class QLabel;
@@ -97,6 +99,7 @@ private:
     QScrollArea* _scroll;
     QWidget* _listHost;
     QVBoxLayout* _list;
+    std::unique_ptr<KeyedRows<NotificationModel>> _rows;
     QWidget* _more = nullptr;
     QPushButton* _markAll;
     QToolButton* _refresh;

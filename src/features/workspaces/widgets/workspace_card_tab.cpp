@@ -50,7 +50,9 @@ WorkspaceCardTab::WorkspaceCardTab(Registry& registry, Setup setup, QWidget* par
     grid->addWidget(_grid, 0, 0);
     grid->addWidget(_message, 0, 0);
     grid->addWidget(_actions, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
-    keepMessageClear();
+    // The message of an empty list keeps above the actions floating over its foot (docked
+    // under the grid, they cover nothing of it).
+    keepClearOfFloating(_message, {_actions});
     connect(_delete, &QPushButton::clicked, this, &WorkspaceCardTab::deleteSelected);
     connect(_add, &QPushButton::clicked, this, &WorkspaceCardTab::addRecord);
 
@@ -140,12 +142,6 @@ void WorkspaceCardTab::placeActions() {
         grid->addWidget(_actions, 1, 0, Qt::AlignHCenter);
     else
         grid->addWidget(_actions, 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
-    keepMessageClear();
-}
-
-void WorkspaceCardTab::keepMessageClear() {
-    // The message of an empty list keeps above the actions floating over its foot.
-    keepAboveFoot(_message, _actionsDocked ? 0 : _actions->sizeHint().height() + 8);
 }
 
 void WorkspaceCardTab::toggleSelection(const QString& id) {

@@ -128,7 +128,6 @@ private:
     void retranslate();
     void navigate(const QString& location);
     void placeActions();
-    void keepMessageClear();
 
     Registry& _registry;
     Setup _setup;

@@ -24,9 +24,11 @@
 #include "support/ui/fake_ringing_audio.h"
 #include "support/ui/screenshot_looks.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -57,6 +59,7 @@ NotificationModel note(const QString& id, bool local, bool read,
 }
 
 const QString kUuid = QStringLiteral("0f0e0d0c-aaaa-4bbb-8ccc-0123456789ab");
+const QString kOtherUuid = QStringLiteral("0f0e0d0c-bbbb-4bbb-8ccc-0123456789ab");
 
 // A view's store holding the alarm "alm_1" of `title`, at 06:45, and the page ringing `payload`
 // in a window `size` big.
@@ -412,7 +415,11 @@ private Q_SLOTS:
                         {"title", "Invite"},
                         {"type", "workspace_invite"},
                         {"action_data", QJsonObject{{"workspace_id", "ws_1"}, {"screen", "events"}}},
-                        {"created_at", "2026-03-07T09:00:00"}}});
+                        {"created_at", "2026-03-07T09:00:00"}},
+            QJsonObject{{"id", kOtherUuid},
+                        {"title", "Reminder"},
+                        {"type", "reminder"},
+                        {"created_at", "2026-03-07T08:00:00"}}});
         TestStore store;
         Registry registry;
         // The store is not the registry's: its work ends while the holders waiting on it live.
@@ -436,7 +443,7 @@ private Q_SLOTS:
         centre->addNotification(
             note(QStringLiteral("notif_1"), true, false,
                  QVariantMap{{QStringLiteral("payload"), QStringLiteral("alarm_alm_1")}}));
-        QTRY_COMPARE(screen->tiles().size(), 2);
+        QTRY_COMPARE(screen->tiles().size(), 3);
         NotificationTile* local = screen->tiles().at(0);
         NotificationTile* server = screen->tiles().at(1);
         // Outside text is plain text.
@@ -455,13 +462,31 @@ private Q_SLOTS:
         screen->_handleTap(server->notification());
         QCOMPARE(pushed, QStringList{QStringLiteral("/workspace/ws_1/events")});
         QTRY_VERIFY(centre->state().items.at(1).isRead);
+
+        // Marked read by keys, a notification's row is made again in its place and keeps the
+        // focus; the rows of the others stay as they were.
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QPointer<NotificationTile> first = screen->tiles().at(0);
+        const QPointer<NotificationTile> second = screen->tiles().at(1);
+        QPointer<NotificationTile> other = screen->tiles().at(2);
+        other->markReadButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(other->markReadButton(), Qt::Key_Space);
+        QTRY_VERIFY(centre->state().items.at(2).isRead);
+        QTRY_VERIFY(!other);
+        QVERIFY(first && second);
+        QCOMPARE(screen->tiles().at(0), first.data());
+        QCOMPARE(screen->tiles().at(1), second.data());
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused &&
+                (focused == screen->tiles().at(2) || screen->tiles().at(2)->isAncestorOf(focused)));
         QTRY_VERIFY(!screen->markAllReadButton()->isVisible());
 
         // The keyboard's swipe on a local note does nothing; on a server one it deletes.
         QTest::keyClick(screen->tiles().at(0), Qt::Key_Delete);
-        QCOMPARE(centre->state().items.size(), 2);
+        QCOMPARE(centre->state().items.size(), 3);
         QTest::keyClick(screen->tiles().at(1), Qt::Key_Delete);
-        QTRY_COMPARE(screen->tiles().size(), 1);
+        QTRY_COMPARE(screen->tiles().size(), 2);
         QCOMPARE(api.server.count(QStringLiteral("DELETE"),
                                   QStringLiteral("notifications/") + kUuid + QStringLiteral("/delete/")),
                  1);
